@@ -1,0 +1,1 @@
+#include "Mat4.h"
