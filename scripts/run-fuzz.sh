@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Runs every fuzz target of a fuzz build for a bounded time each.
+# Usage: scripts/run-fuzz.sh BUILD_DIR SECONDS [TESTDATA_DIR]
+set -euo pipefail
+build=$(realpath "$1")
+seconds=$2
+root=$(realpath "$(dirname "$0")/..")
+testdata=${3:-$root/../shared/testdata}
+status=0
+
+for exe in "$build"/fuzz/*_fuzz; do
+    [[ -x $exe ]] || continue
+    name=$(basename "$exe")
+    corpus=$build/corpus-$name
+    mkdir -p "$corpus"
+    seeds=()
+    case $name in
+        bmp_fuzz)
+            if [[ -d $testdata/bmpsuite ]]; then
+                seeds+=("$testdata/bmpsuite")
+            else
+                echo "note: $testdata/bmpsuite is absent; $name starts without seeds"
+            fi
+            ;;
+        *)
+            [[ -d $root/fuzz/seeds/${name%_fuzz} ]] && seeds+=("$root/fuzz/seeds/${name%_fuzz}")
+            ;;
+    esac
+    # bmpsuite keeps its files in subfolders; libFuzzer reads only the top of each folder.
+    expanded=()
+    for s in "${seeds[@]}"; do
+        while IFS= read -r d; do expanded+=("$d"); done < <(find "$s" -type d)
+    done
+    echo "== $name for ${seconds}s"
+    (cd "$build" && "$exe" -max_total_time="$seconds" -print_final_stats=1 \
+        -artifact_prefix="$build/$name-" "$corpus" "${expanded[@]}") || status=1
+done
+exit $status

@@ -1,0 +1,27 @@
+#include "GlTestContext.h"
+
+#include <cstdio>
+
+GlTestContext::GlTestContext(int width, int height, bool visible) {
+    if (!glfwInit()) {
+        std::fprintf(stderr, "glfwInit failed\n");
+        return;
+    }
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
+    glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
+    glfwWindowHint(GLFW_VISIBLE, visible ? GLFW_TRUE : GLFW_FALSE);
+    window = glfwCreateWindow(width, height, "test", nullptr, nullptr);
+    if (window == nullptr) {
+        glfwTerminate();
+        return;
+    }
+    glfwMakeContextCurrent(window);
+}
+
+GlTestContext::~GlTestContext() {
+    if (window != nullptr) {
+        glfwDestroyWindow(window);
+        glfwTerminate();
+    }
+}
