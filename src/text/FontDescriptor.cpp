@@ -1,1 +1,181 @@
 #include "FontDescriptor.h"
+
+#include <cstdint>
+#include <limits>
+
+const char* const kWhitespaceDelimiters = " \t\v\n\r\f";
+
+TokenScanner::TokenScanner(const std::string& text, const std::string& delimiter)
+    : buffer(text), delimiter(delimiter) {}
+
+void TokenScanner::setText(const std::string& text, const std::string& delimiter) {
+    buffer = text;
+    this->delimiter = delimiter;
+    cursor = 0;
+}
+
+bool TokenScanner::isDelimiter(char c) const {
+    return delimiter.find(c) != std::string::npos;
+}
+
+std::string TokenScanner::nextToken() {
+    if (buffer.empty()) {
+        return std::string();
+    }
+    token.clear();
+    while (cursor < buffer.size() && isDelimiter(buffer[cursor])) {
+        ++cursor;
+    }
+    // The delimiter that ends the token stays in the buffer; the next call skips it.
+    while (cursor < buffer.size() && !isDelimiter(buffer[cursor])) {
+        token += buffer[cursor];
+        ++cursor;
+    }
+    return token;
+}
+
+namespace {
+
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// Leading sign and digits, like atoi, but clamped to int16 instead of overflowing.
+int16_t parseSaturatedInt16(const std::string& text) {
+    constexpr int32_t kMax = std::numeric_limits<int16_t>::max();
+    constexpr int32_t kMin = std::numeric_limits<int16_t>::min();
+    std::string::size_type pos = 0;
+    bool negative = false;
+    if (pos < text.size() && (text[pos] == '-' || text[pos] == '+')) {
+        negative = text[pos] == '-';
+        ++pos;
+    }
+    // Accumulating the magnitude up to kMax + 1 covers both ends of the range.
+    int32_t magnitude = 0;
+    for (; pos < text.size() && isDigit(text[pos]); ++pos) {
+        magnitude = magnitude * 10 + (text[pos] - '0');
+        if (magnitude > kMax + 1) {
+            magnitude = kMax + 1;
+        }
+    }
+    const int32_t value = negative ? -magnitude : magnitude;
+    if (value > kMax) {
+        return static_cast<int16_t>(kMax);
+    }
+    if (value < kMin) {
+        return static_cast<int16_t>(kMin);
+    }
+    return static_cast<int16_t>(value);
+}
+
+float reciprocalOrZero(int16_t size) {
+    return size > 0 ? 1.0f / static_cast<float>(size) : 0.0f;
+}
+
+}  // namespace
+
+KeyValue readKeyValue(const std::string& word) {
+    TokenScanner parts(word, "=");
+    KeyValue result;
+    result.key = parts.nextToken();
+    result.value = parseSaturatedInt16(parts.nextToken());
+    return result;
+}
+
+void FontTables::readDescriptor(const char* text) {
+    if (text == nullptr) {
+        return;
+    }
+    TokenScanner lines(text, "\n");
+    TokenScanner words;
+    // Runs of newlines are skipped by the scanner, so only the end of the text yields "".
+    for (std::string line = lines.nextToken(); !line.empty(); line = lines.nextToken()) {
+        words.setText(line);
+        const std::string keyword = words.nextToken();
+        if (keyword == "common") {
+            readCommonLine(words);
+        } else if (keyword == "char") {
+            readCharLine(words);
+        } else if (keyword == "kerning") {
+            readKerningLine(words);
+        }
+    }
+}
+
+void FontTables::readCommonLine(TokenScanner& words) {
+    for (std::string word = words.nextToken(); !word.empty(); word = words.nextToken()) {
+        const KeyValue pair = readKeyValue(word);
+        if (pair.key == "lineHeight") {
+            lineHeight = pair.value;
+        } else if (pair.key == "base") {
+            base = pair.value;
+        } else if (pair.key == "scaleW") {
+            scaleW = pair.value;
+            invScaleW = reciprocalOrZero(scaleW);
+        } else if (pair.key == "scaleH") {
+            scaleH = pair.value;
+            invScaleH = reciprocalOrZero(scaleH);
+        }
+    }
+}
+
+void FontTables::readCharLine(TokenScanner& words) {
+    int16_t id = 0;
+    for (std::string word = words.nextToken(); !word.empty(); word = words.nextToken()) {
+        const KeyValue pair = readKeyValue(word);
+        if (pair.key == "id") {
+            id = pair.value;
+            glyphs[id] = Glyph();
+            continue;
+        }
+        int16_t Glyph::*field = nullptr;
+        if (pair.key == "x") {
+            field = &Glyph::x;
+        } else if (pair.key == "y") {
+            field = &Glyph::y;
+        } else if (pair.key == "width") {
+            field = &Glyph::width;
+        } else if (pair.key == "height") {
+            field = &Glyph::height;
+        } else if (pair.key == "xoffset") {
+            field = &Glyph::xoffset;
+        } else if (pair.key == "yoffset") {
+            field = &Glyph::yoffset;
+        } else if (pair.key == "xadvance") {
+            field = &Glyph::xadvance;
+        } else if (pair.key == "page") {
+            field = &Glyph::page;
+        }
+        if (field != nullptr) {
+            glyphs[id].*field = pair.value;
+        }
+    }
+}
+
+void FontTables::readKerningLine(TokenScanner& words) {
+    int16_t first = 0;
+    int16_t second = 0;
+    for (std::string word = words.nextToken(); !word.empty(); word = words.nextToken()) {
+        const KeyValue pair = readKeyValue(word);
+        if (pair.key == "first") {
+            first = pair.value;
+        } else if (pair.key == "second") {
+            second = pair.value;
+        } else if (pair.key == "amount") {
+            kerningPairs[KerningKey(first, second)] = pair.value;
+        }
+    }
+}
+
+void FontTables::computeTexCoords() {
+    for (auto& entry : glyphs) {
+        Glyph& glyph = entry.second;
+        // int16 operands promote to int, so the right and bottom edges cannot overflow.
+        const int right = glyph.x + glyph.width;
+        const int bottom = glyph.y + glyph.height;
+        glyph.texLeft = static_cast<float>(glyph.x) * invScaleW;
+        glyph.texTop = static_cast<float>(glyph.y) * invScaleH;
+        glyph.texRight = static_cast<float>(right) * invScaleW;
+        glyph.texBottom = static_cast<float>(bottom) * invScaleH;
+    }
+}

@@ -7,18 +7,22 @@
 
 // The bitmap font's tables, parsed from a BMFont text descriptor without any GL context.
 // FontRenderer owns one of these and adds the GL objects.
-// (Helper C: document the rules; keep these public names, add private helpers as needed.)
+//
+// The descriptor is read as lines of whitespace-separated words. A line's first word is its
+// keyword ("common", "char" and "kerning" are read; every other line is ignored); each further
+// word is key=value. Keywords and keys match exactly and case-sensitively. Lines may come in any
+// order, since texture coordinates are computed in a separate pass after the whole text.
 
 struct Glyph {
-    int16_t x = 0;
+    int16_t x = 0;  // rectangle in atlas pixels, y from the top row
     int16_t y = 0;
     int16_t width = 0;
     int16_t height = 0;
-    int16_t xoffset = 0;
-    int16_t yoffset = 0;
+    int16_t xoffset = 0;  // from the pen position to the rectangle's left edge
+    int16_t yoffset = 0;  // from the top of the line down to the rectangle's top edge
     int16_t xadvance = 0;
     int16_t page = 0;
-    float texLeft = 0;
+    float texLeft = 0;  // filled by FontTables::computeTexCoords; texture y grows downwards
     float texTop = 0;
     float texRight = 0;
     float texBottom = 0;
@@ -26,6 +30,8 @@ struct Glyph {
 
 extern const char* const kWhitespaceDelimiters;  // " \t\v\n\r\f"
 
+// Splits a text into tokens separated by runs of delimiter characters (any character of the
+// delimiter set). With an empty set the whole rest of the text is one token.
 class TokenScanner {
 public:
     explicit TokenScanner(const std::string& text = "",
@@ -34,6 +40,8 @@ public:
     std::string nextToken();  // empty once the text is used up
 
 private:
+    bool isDelimiter(char c) const;
+
     std::string buffer;
     std::string token;
     std::string delimiter;
@@ -44,24 +52,33 @@ struct KeyValue {
     std::string key;
     int16_t value = 0;
 };
+// Splits "key=value" at runs of '=' and reads the value as an optionally signed decimal
+// integer up to its first non-digit. Values beyond the int16 range saturate; a value without
+// digits (or a word without '=') gives 0.
 KeyValue readKeyValue(const std::string& word);
 
-using KerningKey = std::pair<int16_t, int16_t>;
+using KerningKey = std::pair<int16_t, int16_t>;  // (first, second)
 
 struct FontTables {
     int16_t lineHeight = 0;
-    int16_t base = 0;
+    int16_t base = 0;  // from the top of a line down to its baseline
     int16_t scaleW = 0;
     int16_t scaleH = 0;
-    float invScaleW = 0;
+    float invScaleW = 0;  // 1 / scaleW, or 0 while scaleW is not positive
     float invScaleH = 0;
     std::map<int16_t, Glyph> glyphs;
     std::map<KerningKey, int16_t> kerningPairs;
 
-    // The caller empties glyphs and kerningPairs first.
+    // Reads a whole NUL-terminated descriptor; never fails. The caller empties glyphs and
+    // kerningPairs first; header values the text does not set keep their values.
     void readDescriptor(const char* text);
+    // Each consumes the rest of one line from a scanner positioned after the keyword.
     void readCommonLine(TokenScanner& words);
+    // "id" starts a fresh zero record (replacing an earlier one); keys before any "id" write
+    // to the record of id 0.
     void readCharLine(TokenScanner& words);
+    // "amount" is stored under the (first, second) pair seen so far on the line.
     void readKerningLine(TokenScanner& words);
+    // Converts every glyph rectangle to texture coordinates with invScaleW and invScaleH.
     void computeTexCoords();
 };
