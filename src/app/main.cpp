@@ -1,1 +1,76 @@
-int main() { return 0; }
+#include <iostream>
+
+#include "AppState.h"
+#include "Callbacks.h"
+#include "LightingProgram.h"
+#include "Scene.h"
+#include "SphereBuffers.h"
+#include "Texture.h"
+
+int main(int /*argc*/, char** argv) {
+    // 1-2. Both meshes already exist: they are built during static initialisation.
+    resetAppState();
+    sphereSmooth.printReport();
+
+    // 3-5. A failed glfwInit shows up as a missing window.
+    glfwInit();
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
+    glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
+    app.window = glfwCreateWindow(1500, 500, argv[0], nullptr, nullptr);
+    if (app.window == nullptr) {
+        std::cout << "[ERROR] Failed to create GLFW window" << std::endl;
+        glfwTerminate();
+        return 1;
+    }
+
+    // 6. The real sizes; a window manager or a high-density display may change them.
+    int width = 0;
+    int height = 0;
+    int fbWidth = 0;
+    int fbHeight = 0;
+    glfwGetWindowSize(app.window, &width, &height);
+    glfwGetFramebufferSize(app.window, &fbWidth, &fbHeight);
+    std::cout << "GLFW window is created: " << width << "x" << height
+              << " (Framebuffer: " << fbWidth << "x" << fbHeight << ")" << std::endl;
+
+    // 7-8. libepoxy resolves GL entry points on first use, so there is nothing to load here.
+    glfwMakeContextCurrent(app.window);
+
+    // 9.
+    std::cout << "OpenGL Version: " << glGetString(GL_VERSION) << std::endl;
+    std::cout << "GLSL Version: " << glGetString(GL_SHADING_LANGUAGE_VERSION) << std::endl;
+
+    // 10-12. A failed program prints its logs; the demo goes on and draws nothing lit.
+    setFixedGlState();
+    createLightingProgram();
+    createSphereBuffers();
+
+    // 13. The text renderer's initialize goes here, once the overlay joins.
+
+    // 14. GLFW errors before this point are not printed.
+    registerCallbacks(app.window);
+
+    // 15. A missing texture is not fatal: the right sphere samples texture 0.
+    app.earthTexture = createTexture("earth2048.bmp");
+    if (app.earthTexture != 0) {
+        std::cout << "Loaded a texture: ID=" << app.earthTexture << std::endl;
+    } else {
+        std::cout << "[ERROR] Failed to load a texture" << std::endl;
+    }
+
+    // 16-17.
+    updateProjection();
+    glfwSwapInterval(1);
+
+    // Callbacks run inside glfwPollEvents, so their changes show from the next frame on.
+    while (!glfwWindowShouldClose(app.window)) {
+        renderFrame();
+        glfwPollEvents();
+    }
+
+    // The lighting program goes with the context.
+    glfwTerminate();
+    std::cout << "Terminate program" << std::endl;
+    return 0;
+}

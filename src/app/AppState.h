@@ -1,0 +1,69 @@
+#pragma once
+
+#include <epoxy/gl.h>
+// epoxy must come before GLFW so that GLFW does not pull in the system GL header.
+#include <GLFW/glfw3.h>
+
+#include "Mat4.h"
+#include "Sphere.h"
+
+// Everything the demo's steps share. There is one instance, `app`; resetAppState gives it the
+// start-up values.
+struct AppState {
+    GLFWwindow* window = nullptr;
+    int windowWidth = 1500;
+    int windowHeight = 500;
+    int fbWidth = 1500;
+    int fbHeight = 500;
+
+    // Last cursor position in screen coordinates, origin top-left.
+    double cursorX = 0.0;
+    double cursorY = 0.0;
+    bool leftButtonHeld = false;
+    bool rightButtonHeld = false;
+
+    // Degrees and eye-space units; deliberately unbounded.
+    float spinAngleX = 0.0f;
+    float spinAngleY = 0.0f;
+    float viewDistance = 4.0f;
+    int renderMode = 0;  // 0 filled, 1 wireframe, 2 points
+
+    GLuint vaoFlat = 0;
+    GLuint vboFlat = 0;
+    GLuint iboFlat = 0;
+    GLuint vaoSmooth = 0;
+    GLuint vboSmooth = 0;
+    GLuint iboSmooth = 0;
+    GLuint earthTexture = 0;
+
+    GLuint lightingProgram = 0;
+    GLint uModelView = -1;
+    GLint uModelViewProjection = -1;
+    GLint uNormalMatrix = -1;
+    GLint uLightPosition = -1;
+    GLint uLightAmbient = -1;
+    GLint uLightDiffuse = -1;
+    GLint uLightSpecular = -1;
+    GLint uMaterialAmbient = -1;
+    GLint uMaterialDiffuse = -1;
+    GLint uMaterialSpecular = -1;
+    GLint uMaterialShininess = -1;
+    GLint uMap0 = -1;
+    GLint uTextureUsed = -1;
+    GLint aPosition = -1;
+    GLint aNormal = -1;
+    GLint aTexCoord = -1;
+
+    // Between frames this always holds the perspective; the overlay swaps in an
+    // orthographic one while it draws.
+    Mat4 projectionMatrix;
+    Mat4 modelViewMatrix;  // of the sphere drawn last
+};
+
+extern AppState app;
+
+// The two meshes, generated before main runs: flat first, then smooth.
+extern Sphere sphereFlat;
+extern Sphere sphereSmooth;
+
+void resetAppState();

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "AppState.h"
+
+void onGlfwError(int code, const char* description);
+void onFramebufferSize(GLFWwindow* window, int width, int height);
+void onKey(GLFWwindow* window, int key, int scancode, int action, int mods);
+void onMouseButton(GLFWwindow* window, int button, int action, int mods);
+void onCursorPos(GLFWwindow* window, double x, double y);
+
+// Registers the four window callbacks and the error callback, in that order.
+void registerCallbacks(GLFWwindow* window);

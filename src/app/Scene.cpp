@@ -1,0 +1,80 @@
+#include "Scene.h"
+
+#include "AppState.h"
+#include "Overlay.h"
+
+namespace {
+
+void drawSphere(const Mat4& viewMatrix, const Mat4& modelMatrix, GLuint vao, const Sphere& sphere) {
+    app.modelViewMatrix = viewMatrix * modelMatrix;
+    const Mat4 modelViewProjection = app.projectionMatrix * app.modelViewMatrix;
+    // The model-view is rotation and translation only, so without its translation it is its
+    // own normal matrix.
+    Mat4 normalMatrix = app.modelViewMatrix;
+    normalMatrix.m[12] = 0.0f;
+    normalMatrix.m[13] = 0.0f;
+    normalMatrix.m[14] = 0.0f;
+    normalMatrix.m[15] = 1.0f;
+
+    glUniformMatrix4fv(app.uModelView, 1, GL_FALSE, app.modelViewMatrix.data());
+    glUniformMatrix4fv(app.uModelViewProjection, 1, GL_FALSE, modelViewProjection.data());
+    glUniformMatrix4fv(app.uNormalMatrix, 1, GL_FALSE, normalMatrix.data());
+    glBindVertexArray(vao);
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(sphere.getIndexCount()), GL_UNSIGNED_INT,
+                   nullptr);
+}
+
+}  // namespace
+
+void setFixedGlState() {
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_CULL_FACE);
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    glClearStencil(0);
+    glClearDepth(1.0);
+    glDepthFunc(GL_LEQUAL);
+}
+
+void updateProjection() {
+    glfwGetWindowSize(app.window, &app.windowWidth, &app.windowHeight);
+    glfwGetFramebufferSize(app.window, &app.fbWidth, &app.fbHeight);
+    glViewport(0, 0, app.fbWidth, app.fbHeight);
+    // Aspect from screen units, viewport from pixels: they differ on high-density displays.
+    const float aspect = static_cast<float>(app.windowWidth) / static_cast<float>(app.windowHeight);
+    app.projectionMatrix = perspectiveMatrix(40.0f, aspect, 0.1f, 100.0f);
+}
+
+void drawScene() {
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+
+    Mat4 viewMatrix;
+    viewMatrix.translate(0.0f, 0.0f, -app.viewDistance);
+    // Each sphere turns about its own centre: rotate first, then move into the row.
+    Mat4 rotation;
+    rotation.rotateY(app.spinAngleY).rotateX(app.spinAngleX);
+    Mat4 leftModel = rotation;
+    leftModel.translate(-2.5f, 0.0f, 0.0f);
+    Mat4 rightModel = rotation;
+    rightModel.translate(2.5f, 0.0f, 0.0f);
+
+    glUseProgram(app.lightingProgram);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, app.earthTexture);
+
+    glUniform1i(app.uTextureUsed, 0);
+    drawSphere(viewMatrix, leftModel, app.vaoFlat, sphereFlat);
+    drawSphere(viewMatrix, rotation, app.vaoSmooth, sphereSmooth);
+    glUniform1i(app.uTextureUsed, 1);
+    drawSphere(viewMatrix, rightModel, app.vaoSmooth, sphereSmooth);
+
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glBindVertexArray(0);
+    glUseProgram(0);
+}
+
+void renderFrame() {
+    drawScene();
+    drawOverlayText();
+    glfwSwapBuffers(app.window);
+}
