@@ -1,0 +1,250 @@
+#include "FontDescriptor.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::string> allTokens(TokenScanner& scanner) {
+    std::vector<std::string> tokens;
+    for (std::string token = scanner.nextToken(); !token.empty(); token = scanner.nextToken()) {
+        tokens.push_back(token);
+    }
+    return tokens;
+}
+
+using Tokens = std::vector<std::string>;
+
+TEST(TokenScanner, SkipsRunsOfWhitespace) {
+    TokenScanner scanner("  a  b ");
+    EXPECT_EQ(scanner.nextToken(), "a");
+    EXPECT_EQ(scanner.nextToken(), "b");
+    EXPECT_EQ(scanner.nextToken(), "");
+    EXPECT_EQ(scanner.nextToken(), "");
+}
+
+TEST(TokenScanner, EmptyBufferGivesEmptyTokenAtOnce) {
+    TokenScanner scanner("");
+    EXPECT_EQ(scanner.nextToken(), "");
+}
+
+TEST(TokenScanner, EveryWhitespaceCharacterDelimits) {
+    TokenScanner scanner("a\tb\vc\nd\re\ff g");
+    EXPECT_EQ(allTokens(scanner), (Tokens{"a", "b", "c", "d", "e", "f", "g"}));
+}
+
+TEST(TokenScanner, CustomDelimiterSetSplitsOnlyThere) {
+    TokenScanner scanner("==key==a b=", "=");
+    EXPECT_EQ(allTokens(scanner), (Tokens{"key", "a b"}));
+}
+
+TEST(TokenScanner, EmptyDelimiterSetGivesTheRestAsOneToken) {
+    TokenScanner scanner(" a b ", "");
+    EXPECT_EQ(scanner.nextToken(), " a b ");
+    EXPECT_EQ(scanner.nextToken(), "");
+}
+
+TEST(TokenScanner, SetTextRestartsWithTheNewSet) {
+    TokenScanner scanner("one two");
+    EXPECT_EQ(scanner.nextToken(), "one");
+    scanner.setText("x,y z", ",");
+    EXPECT_EQ(allTokens(scanner), (Tokens{"x", "y z"}));
+    scanner.setText("p q");
+    EXPECT_EQ(allTokens(scanner), (Tokens{"p", "q"}));
+}
+
+struct KeyValueCase {
+    const char* word;
+    const char* key;
+    int value;
+};
+
+class ReadKeyValue : public ::testing::TestWithParam<KeyValueCase> {};
+
+TEST_P(ReadKeyValue, SplitsAndReadsTheNumber) {
+    const KeyValue result = readKeyValue(GetParam().word);
+    EXPECT_EQ(result.key, GetParam().key);
+    EXPECT_EQ(result.value, GetParam().value);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Words, ReadKeyValue,
+    ::testing::Values(
+        KeyValueCase{"x=12", "x", 12}, KeyValueCase{"xoffset=-1", "xoffset", -1},
+        KeyValueCase{"a=+7", "a", 7}, KeyValueCase{"a=007", "a", 7},
+        KeyValueCase{"count=191\"", "count", 191}, KeyValueCase{"padding=0,0,0,0", "padding", 0},
+        KeyValueCase{"spacing=1,1", "spacing", 1}, KeyValueCase{"a=12abc", "a", 12},
+        KeyValueCase{"a=1=2", "a", 1}, KeyValueCase{"a==7", "a", 7}, KeyValueCase{"=x=3", "x", 3},
+        KeyValueCase{"width", "width", 0}, KeyValueCase{"a=", "a", 0}, KeyValueCase{"a=-", "a", 0},
+        KeyValueCase{"a=abc", "a", 0}, KeyValueCase{"a=\"Fixed\"", "a", 0},
+        KeyValueCase{"a=32767", "a", 32767}, KeyValueCase{"a=-32768", "a", -32768},
+        // Out of range values saturate instead of wrapping.
+        KeyValueCase{"a=32768", "a", 32767}, KeyValueCase{"a=-32769", "a", -32768},
+        KeyValueCase{"a=65536", "a", 32767}, KeyValueCase{"a=99999999999999999999999", "a", 32767},
+        KeyValueCase{"a=-99999999999999999999999", "a", -32768}));
+
+// A compact picture of the tables: the header, then every glyph and kerning entry in order.
+std::string describe(const FontTables& tables) {
+    std::ostringstream out;
+    out << "common " << tables.lineHeight << " " << tables.base << " " << tables.scaleW << " "
+        << tables.scaleH;
+    for (const auto& entry : tables.glyphs) {
+        const Glyph& g = entry.second;
+        out << "; char " << entry.first << ": " << g.x << " " << g.y << " " << g.width << " "
+            << g.height << " " << g.xoffset << " " << g.yoffset << " " << g.xadvance << " "
+            << g.page;
+    }
+    for (const auto& entry : tables.kerningPairs) {
+        out << "; kerning " << entry.first.first << " " << entry.first.second << ": "
+            << entry.second;
+    }
+    return out.str();
+}
+
+struct DescriptorCase {
+    const char* name;
+    const char* text;
+    const char* tables;  // as described by describe()
+};
+
+class ReadDescriptor : public ::testing::TestWithParam<DescriptorCase> {};
+
+TEST_P(ReadDescriptor, FillsTheTables) {
+    FontTables tables;
+    tables.readDescriptor(GetParam().text);
+    EXPECT_EQ(describe(tables), GetParam().tables);
+}
+
+const char* const kOneGlyph = "common 0 0 0 0; char 65: 1 2 3 4 5 6 7 8";
+
+INSTANTIATE_TEST_SUITE_P(
+    Descriptors, ReadDescriptor,
+    ::testing::Values(
+        DescriptorCase{"Empty", "", "common 0 0 0 0"},
+        DescriptorCase{"OnlyNewlines", "\n\n\n", "common 0 0 0 0"},
+        DescriptorCase{"AllCharKeys",
+                       "char id=65 x=1 y=2 width=3 height=4 xoffset=5 yoffset=6 xadvance=7 "
+                       "page=8 chnl=15",
+                       kOneGlyph},
+        DescriptorCase{"CommonKeys",
+                       "common lineHeight=20 base=15 scaleW=256 scaleH=80 pages=1 packed=0",
+                       "common 20 15 256 80"},
+        DescriptorCase{"EmptyLinesDoNotEndTheParse",
+                       "\ncommon base=15\n\n\nchar id=1 x=2\n\nchar id=3 y=4\n",
+                       "common 0 15 0 0; char 1: 2 0 0 0 0 0 0 0; char 3: 0 4 0 0 0 0 0 0"},
+        DescriptorCase{"StrayQuoteOnChars", "chars count=191\"\nchar id=1 x=2",
+                       "common 0 0 0 0; char 1: 2 0 0 0 0 0 0 0"},
+        DescriptorCase{"QuotedSpaceOnInfo",
+                       "info face=\"Courier New\" size=20 base=9\npage id=0 data=\"a b\" x=4",
+                       "common 0 0 0 0"},
+        DescriptorCase{"RepeatedIdReplacesTheRecord",
+                       "char id=5 x=1 y=2 width=3\nchar id=5 height=4",
+                       "common 0 0 0 0; char 5: 0 0 0 4 0 0 0 0"},
+        DescriptorCase{"SecondIdOnOneLineStartsAFreshRecord", "char id=5 x=1 id=6 y=2",
+                       "common 0 0 0 0; char 5: 1 0 0 0 0 0 0 0; char 6: 0 2 0 0 0 0 0 0"},
+        DescriptorCase{"KeyBeforeIdWritesToIdZero", "char x=7 id=5 y=2",
+                       "common 0 0 0 0; char 0: 7 0 0 0 0 0 0 0; char 5: 0 2 0 0 0 0 0 0"},
+        DescriptorCase{"NegativeAndSkippedKeys", "char id=9 xoffset=-1 chnl=15 letter=x",
+                       "common 0 0 0 0; char 9: 0 0 0 0 -1 0 0 0"},
+        DescriptorCase{"Kerning", "kerning first=65 second=86 amount=-2",
+                       "common 0 0 0 0; kerning 65 86: -2"},
+        DescriptorCase{"KerningAmountBeforeItsPair", "kerning amount=3 first=1 second=2",
+                       "common 0 0 0 0; kerning 0 0: 3"},
+        DescriptorCase{"KerningPairsOrderedAsSigned",
+                       "kerning first=2 second=1 amount=1\nkerning first=-1 second=5 amount=2\n"
+                       "kerning first=2 second=-3 amount=3",
+                       "common 0 0 0 0; kerning -1 5: 2; kerning 2 -3: 3; kerning 2 1: 1"},
+        DescriptorCase{"CrLfLineEndings",
+                       "common base=15\r\nchar id=65 x=1 y=2 width=3 height=4 xoffset=5 "
+                       "yoffset=6 xadvance=7 page=8\r\n",
+                       "common 0 15 0 0; char 65: 1 2 3 4 5 6 7 8"},
+        DescriptorCase{"LeadingWhitespace",
+                       "   \t char id=65 x=1 y=2 width=3 height=4 xoffset=5 yoffset=6 "
+                       "xadvance=7 page=8",
+                       kOneGlyph},
+        DescriptorCase{"KeywordsMatchExactly",
+                       "Char id=1 x=1\nchar: id=2 x=2\nchars id=3 x=3\nCOMMON base=4\n"
+                       "commons base=5\nkernings amount=6",
+                       "common 0 0 0 0"},
+        DescriptorCase{"KeysMatchExactly", "char id=1 X=5 widths=6 Width=7 base=8",
+                       "common 0 0 0 0; char 1: 0 0 0 0 0 0 0 0"},
+        DescriptorCase{"WhitespaceOnlyLine", "  \t \r\nchar id=1 x=2",
+                       "common 0 0 0 0; char 1: 2 0 0 0 0 0 0 0"}),
+    [](const ::testing::TestParamInfo<DescriptorCase>& info) { return info.param.name; });
+
+TEST(ReadDescriptorText, NullTextChangesNothing) {
+    FontTables tables;
+    tables.readDescriptor(nullptr);
+    EXPECT_EQ(describe(tables), "common 0 0 0 0");
+}
+
+TEST(ReadDescriptorText, HeaderValuesTheTextDoesNotSetKeepTheirValues) {
+    FontTables tables;
+    tables.readDescriptor("common lineHeight=20 base=15 scaleW=256 scaleH=80");
+    tables.readDescriptor("common base=12\nchar id=1");
+    EXPECT_EQ(describe(tables), "common 20 12 256 80; char 1: 0 0 0 0 0 0 0 0");
+    EXPECT_FLOAT_EQ(tables.invScaleW, 1.0f / 256);
+}
+
+TEST(TexCoords, CharLinesBeforeTheCommonLineStillGetCoordinates) {
+    FontTables tables;
+    tables.readDescriptor(
+        "char id=65 x=64 y=40 width=32 height=20\ncommon scaleW=256 scaleH=80 lineHeight=20");
+    tables.computeTexCoords();
+    const Glyph& a = tables.glyphs.at(65);
+    EXPECT_FLOAT_EQ(a.texLeft, 0.25f);
+    EXPECT_FLOAT_EQ(a.texTop, 0.5f);
+    EXPECT_FLOAT_EQ(a.texRight, 0.375f);
+    EXPECT_FLOAT_EQ(a.texBottom, 0.75f);
+}
+
+TEST(TexCoords, EdgesPastInt16AreSummedWithoutOverflow) {
+    FontTables tables;
+    tables.readDescriptor(
+        "common scaleW=2 scaleH=2\nchar id=1 x=32767 y=32767 width=32767 "
+        "height=1");
+    tables.computeTexCoords();
+    const Glyph& g = tables.glyphs.at(1);
+    EXPECT_FLOAT_EQ(g.texRight, 65534.0f / 2);
+    EXPECT_FLOAT_EQ(g.texBottom, 32768.0f / 2);
+}
+
+struct ScaleCase {
+    const char* common;
+    float invScaleW;
+    float invScaleH;
+};
+
+class NonPositiveScale : public ::testing::TestWithParam<ScaleCase> {};
+
+// A zero or negative atlas size must not be divided by; its glyphs get zero coordinates.
+TEST_P(NonPositiveScale, LeavesTheReciprocalZero) {
+    FontTables tables;
+    tables.readDescriptor(
+        (std::string(GetParam().common) + "\nchar id=1 x=3 y=4 width=5 height=6").c_str());
+    tables.computeTexCoords();
+    EXPECT_EQ(tables.invScaleW, GetParam().invScaleW);
+    EXPECT_EQ(tables.invScaleH, GetParam().invScaleH);
+    const Glyph& g = tables.glyphs.at(1);
+    EXPECT_EQ(g.texLeft, 3 * GetParam().invScaleW);
+    EXPECT_EQ(g.texBottom, 10 * GetParam().invScaleH);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, NonPositiveScale,
+                         ::testing::Values(ScaleCase{"common scaleW=0 scaleH=0", 0, 0},
+                                           ScaleCase{"common scaleW=-256 scaleH=80", 0, 1.0f / 80},
+                                           ScaleCase{"common scaleW=4 scaleH=-1", 0.25f, 0},
+                                           ScaleCase{"common scaleW=abc scaleH=", 0, 0},
+                                           ScaleCase{"", 0, 0}));
+
+TEST(TexCoords, AScaleSetToZeroLaterClearsTheReciprocal) {
+    FontTables tables;
+    tables.readDescriptor("common scaleW=256 scaleH=80\ncommon scaleW=0");
+    EXPECT_EQ(tables.invScaleW, 0.0f);
+    EXPECT_FLOAT_EQ(tables.invScaleH, 1.0f / 80);
+}
+
+}  // namespace
