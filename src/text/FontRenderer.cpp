@@ -1,0 +1,277 @@
+#include "FontRenderer.h"
+
+#include <epoxy/gl.h>
+// epoxy must come before GLFW so that GLFW does not pull in the system GL header.
+#include <GLFW/glfw3.h>
+
+#include <cmath>
+#include <iostream>
+
+#include "EmbeddedFont.h"
+
+namespace {
+
+const char* const fontVertexShaderSource = R"(#version 330
+uniform mat4 matrixModelViewProjection;
+layout(location = 0) in vec3 vertexPosition;
+layout(location = 1) in vec2 vertexTexCoord;
+out vec2 texCoord0;
+void main()
+{
+    texCoord0 = vertexTexCoord;
+    gl_Position = matrixModelViewProjection * vec4(vertexPosition, 1.0);
+}
+)";
+
+const char* const fontFragmentShaderSource = R"(#version 330
+uniform vec4 materialDiffuse;
+uniform sampler2D map0;
+in vec2 texCoord0;
+out vec4 fragColor;
+void main()
+{
+    fragColor = texture(map0, texCoord0) * materialDiffuse;
+}
+)";
+
+constexpr int logBufferSize = 2048;
+constexpr int floatsPerVertex = 5;  // x, y, z, s, t
+constexpr GLsizei quadStride = floatsPerVertex * sizeof(float);
+
+// The one quad every glyph draw fills and uploads: four vertices as a triangle strip.
+float quadScratch[4 * floatsPerVertex] = {};
+
+void printShaderLog(GLuint shader, const char* header) {
+    GLint logLength = 0;
+    glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &logLength);
+    char log[logBufferSize] = {};
+    glGetShaderInfoLog(shader, logBufferSize, nullptr, log);
+    std::cout << header << log << std::endl;
+}
+
+// GLFW answers "no context" without complaint only while it is initialised; after
+// glfwTerminate it would also report an error through the application's callback, so the
+// callback is held back for the question.
+bool isContextCurrent() {
+    GLFWerrorfun previousCallback = glfwSetErrorCallback(nullptr);
+    bool current = glfwGetCurrentContext() != nullptr;
+    glfwSetErrorCallback(previousCallback);
+    return current;
+}
+
+void setQuadVertex(int index, float x, float y, float s, float t) {
+    float* vertex = quadScratch + index * floatsPerVertex;
+    vertex[0] = x;
+    vertex[1] = y;
+    vertex[2] = 0;
+    vertex[3] = s;
+    vertex[4] = t;
+}
+
+}  // namespace
+
+FontRenderer::~FontRenderer() {
+    bool contextCurrent = isContextCurrent();
+    releaseTexturesAndTables(contextCurrent);
+    if (contextCurrent) {
+        glDeleteBuffers(1, &quadVbo);
+        glDeleteVertexArrays(1, &quadVao);
+        glDeleteProgram(fontProgram);
+    }
+    quadVbo = 0;
+    quadVao = 0;
+    fontProgram = 0;
+}
+
+bool FontRenderer::initialize() {
+    buildFontProgram();
+    createQuadObjects();
+    releaseTexturesAndTables(true);
+    tables.readDescriptor(embeddedFontDescriptor);
+    createAtlasTexture();
+    tables.computeTexCoords();
+    return true;
+}
+
+bool FontRenderer::buildFontProgram() {
+    if (fontProgram != 0) {
+        return true;
+    }
+    GLuint vertexShader = glCreateShader(GL_VERTEX_SHADER);
+    GLuint fragmentShader = glCreateShader(GL_FRAGMENT_SHADER);
+    fontProgram = glCreateProgram();
+
+    glShaderSource(vertexShader, 1, &fontVertexShaderSource, nullptr);
+    glShaderSource(fragmentShader, 1, &fontFragmentShaderSource, nullptr);
+    glCompileShader(vertexShader);
+    glCompileShader(fragmentShader);
+
+    GLint status = GL_FALSE;
+    glGetShaderiv(vertexShader, GL_COMPILE_STATUS, &status);
+    if (status == GL_FALSE) {
+        printShaderLog(vertexShader, "===== Vertex Shader Log =====\n");
+    }
+    glGetShaderiv(fragmentShader, GL_COMPILE_STATUS, &status);
+    if (status == GL_FALSE) {
+        printShaderLog(fragmentShader, "===== Fragment Shader Log =====\n");
+    }
+
+    glAttachShader(fontProgram, vertexShader);
+    glAttachShader(fontProgram, fragmentShader);
+    glLinkProgram(fontProgram);
+    glUseProgram(fontProgram);
+    locMatrixModelViewProjection = glGetUniformLocation(fontProgram, "matrixModelViewProjection");
+    locMaterialDiffuse = glGetUniformLocation(fontProgram, "materialDiffuse");
+    locMap0 = glGetUniformLocation(fontProgram, "map0");
+    glUseProgram(0);
+    glDeleteShader(vertexShader);
+    glDeleteShader(fragmentShader);
+
+    glGetProgramiv(fontProgram, GL_LINK_STATUS, &status);
+    if (status == GL_TRUE) {
+        return true;
+    }
+    GLint logLength = 0;
+    glGetProgramiv(fontProgram, GL_INFO_LOG_LENGTH, &logLength);
+    char log[logBufferSize] = {};
+    glGetProgramInfoLog(fontProgram, logBufferSize, nullptr, log);
+    std::cout << "===== GLSL Program Log =====\n" << log << std::endl;
+    return false;
+}
+
+void FontRenderer::createQuadObjects() {
+    if (quadVao == 0) {
+        glGenVertexArrays(1, &quadVao);
+    }
+    glBindVertexArray(quadVao);
+    if (quadVbo == 0) {
+        glGenBuffers(1, &quadVbo);
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, quadVbo);
+    glBufferData(GL_ARRAY_BUFFER, sizeof(quadScratch), quadScratch, GL_DYNAMIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, quadStride, reinterpret_cast<void*>(0));
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, quadStride,
+                          reinterpret_cast<void*>(3 * sizeof(float)));
+    glBindVertexArray(0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+}
+
+void FontRenderer::createAtlasTexture() {
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    // A texel reads as white with the coverage as alpha, so the colour uniform tints it.
+    const GLint swizzle[4] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
+    glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, tables.scaleW, tables.scaleH, 0, GL_RED, GL_UNSIGNED_BYTE,
+                 embeddedFontAtlas);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    pageTextures.push_back(texture);
+}
+
+void FontRenderer::releaseTexturesAndTables(bool contextCurrent) {
+    if (contextCurrent && !pageTextures.empty()) {
+        glDeleteTextures(static_cast<GLsizei>(pageTextures.size()), pageTextures.data());
+    }
+    pageTextures.clear();
+    tables.kerningPairs.clear();
+    tables.glyphs.clear();
+}
+
+const Glyph& FontRenderer::lookUpGlyph(int16_t id) {
+    return tables.glyphs[id];
+}
+
+int16_t FontRenderer::lookUpKerning(int16_t previous, int16_t id) {
+    return tables.kerningPairs[KerningKey(previous, id)];
+}
+
+int FontRenderer::drawString(float x, float y, const char* text) {
+    if (text == nullptr || pageTextures.empty()) {
+        return 0;
+    }
+    glUseProgram(fontProgram);
+    glActiveTexture(GL_TEXTURE0);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+
+    // std::trunc rather than an integer cast: no undefined result for huge or non-finite x, y.
+    Mat4 model;
+    model.rotate(angle, 0, 0, 1);
+    model.scale(scaleX, scaleY, 1);
+    model.translate(std::trunc(x + 0.5f), std::trunc(y + 0.5f), 0);
+    Mat4 matrixModelViewProjection = viewProjection * model;
+    glUniformMatrix4fv(locMatrixModelViewProjection, 1, GL_FALSE, matrixModelViewProjection.m);
+    glUniform4fv(locMaterialDiffuse, 1, color);
+    glUniform1i(locMap0, 0);
+
+    glBindVertexArray(quadVao);
+    int pen = 0;
+    int16_t previous = 0;
+    GLuint boundTexture = 0;
+    for (const char* cursor = text; *cursor != '\0'; ++cursor) {
+        int16_t id = static_cast<unsigned char>(*cursor);
+        const Glyph& glyph = lookUpGlyph(id);
+        int kerning = lookUpKerning(previous, id);
+
+        // Only page 0 exists; a glyph naming another page is not drawn but still advances.
+        if (glyph.page >= 0 && static_cast<size_t>(glyph.page) < pageTextures.size()) {
+            int left = pen + kerning + glyph.xoffset;
+            int right = left + glyph.width;
+            int top = tables.base - glyph.yoffset;
+            int bottom = top - glyph.height;
+            setQuadVertex(0, float(left), float(top), glyph.texLeft, glyph.texTop);
+            setQuadVertex(1, float(left), float(bottom), glyph.texLeft, glyph.texBottom);
+            setQuadVertex(2, float(right), float(top), glyph.texRight, glyph.texTop);
+            setQuadVertex(3, float(right), float(bottom), glyph.texRight, glyph.texBottom);
+
+            glBindBuffer(GL_ARRAY_BUFFER, quadVbo);
+            glBufferData(GL_ARRAY_BUFFER, sizeof(quadScratch), quadScratch, GL_DYNAMIC_DRAW);
+            GLuint texture = pageTextures[glyph.page];
+            if (texture != boundTexture) {
+                glBindTexture(GL_TEXTURE_2D, texture);
+                boundTexture = texture;
+            }
+            glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+        }
+
+        pen += kerning + glyph.xadvance;
+        previous = id;
+    }
+
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glBindVertexArray(0);
+    glUseProgram(0);
+    return static_cast<int>(pen * scaleX + 0.5f);
+}
+
+int FontRenderer::measureString(const char* text) {
+    if (text == nullptr) {
+        return 0;
+    }
+    int sum = 0;
+    int16_t previous = 0;
+    for (const char* cursor = text; *cursor != '\0'; ++cursor) {
+        int16_t id = static_cast<unsigned char>(*cursor);
+        sum += lookUpKerning(previous, id) + lookUpGlyph(id).xadvance;
+        previous = id;
+    }
+    return static_cast<int>(sum * scaleX + 0.5f);
+}
+
+void FontRenderer::setTextColor(float r, float g, float b, float a) {
+    color[0] = r;
+    color[1] = g;
+    color[2] = b;
+    color[3] = a;
+}
+
+void FontRenderer::setViewProjection(const Mat4& matrix) {
+    viewProjection = matrix;
+}

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "FontDescriptor.h"
+#include "Mat4.h"
+
+// Draws 8-bit, NUL-terminated strings with the compiled-in bitmap font, one textured quad and
+// one draw call per character, through a small GLSL 330 program of its own.
+//
+// Coordinates are in the units of the view-projection matrix; the pen origin of a string sits
+// on its baseline and is snapped to whole units. Glyph geometry is in atlas pixels with y up,
+// so with a matrix of one unit per pixel each atlas texel covers exactly one pixel.
+//
+// drawString leaves blending enabled (source alpha, one minus source alpha), program 0,
+// vertex array 0 and no texture bound on unit 0, and the quad buffer bound as the array buffer.
+// The polygon mode, depth test and culling stay as the caller set them.
+//
+// Not reentrant: all draws share one scratch quad.
+class FontRenderer {
+public:
+    FontRenderer() = default;
+    // Releases the GL objects only while a context is current; after the window system has
+    // shut down (the objects went with the context) it just empties the tables.
+    ~FontRenderer();
+    FontRenderer(const FontRenderer&) = delete;
+    FontRenderer& operator=(const FontRenderer&) = delete;
+
+    // Needs a current context. May run again: keeps the program, buffer and vertex array,
+    // recreates the atlas texture and rebuilds the tables. Always true; shader failures are
+    // printed.
+    bool initialize();
+
+    // Returns the advance width; 0 and no GL call before initialize or for a null text.
+    int drawString(float x, float y, const char* text);
+    // The width drawString would return; no GL call. Lookups of missing characters insert zero
+    // records, exactly as drawString does.
+    int measureString(const char* text);
+
+    void setTextColor(float r, float g, float b, float a);
+    void setViewProjection(const Mat4& matrix);
+    int16_t getLineHeight() const { return tables.lineHeight; }
+    int16_t getBase() const { return tables.base; }
+
+    // Read access for tests and diagnostics.
+    const FontTables& getTables() const { return tables; }
+    const std::vector<uint32_t>& getPageTextures() const { return pageTextures; }
+    uint32_t getQuadVbo() const { return quadVbo; }
+    uint32_t getQuadVao() const { return quadVao; }
+    uint32_t getFontProgram() const { return fontProgram; }
+
+private:
+    bool buildFontProgram();
+    void createQuadObjects();
+    void createAtlasTexture();
+    void releaseTexturesAndTables(bool contextCurrent);
+    const Glyph& lookUpGlyph(int16_t id);
+    int16_t lookUpKerning(int16_t previous, int16_t id);
+
+    FontTables tables;
+    std::vector<uint32_t> pageTextures;
+    uint32_t quadVbo = 0;
+    uint32_t quadVao = 0;
+    uint32_t fontProgram = 0;
+    int32_t locMatrixModelViewProjection = 0;
+    int32_t locMaterialDiffuse = 0;
+    int32_t locMap0 = 0;
+    float color[4] = {1, 1, 1, 1};
+    float scaleX = 1;
+    float scaleY = 1;
+    float angle = 0;
+    Mat4 viewProjection;
+};

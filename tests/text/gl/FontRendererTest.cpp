@@ -1,0 +1,297 @@
+#include "FontRenderer.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <memory>
+#include <vector>
+
+#include "EmbeddedFont.h"
+#include "GlTestContext.h"
+#include "Mat4.h"
+
+namespace {
+
+class FontRendererTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        REQUIRE_GL_CONTEXT(context);
+        ASSERT_TRUE(font.initialize());
+        ASSERT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    }
+
+    // The four vertices (x, y, z, s, t) of the quad drawn last, as the buffer holds them.
+    std::array<float, 20> readQuad() {
+        std::array<float, 20> quad{};
+        glBindBuffer(GL_ARRAY_BUFFER, font.getQuadVbo());
+        glGetBufferSubData(GL_ARRAY_BUFFER, 0, sizeof(quad), quad.data());
+        return quad;
+    }
+
+    // The matrix the last drawString handed to the shader.
+    Mat4 readShaderMatrix() {
+        Mat4 matrix;
+        GLuint program = font.getFontProgram();
+        glGetUniformfv(program, glGetUniformLocation(program, "matrixModelViewProjection"),
+                       matrix.m);
+        return matrix;
+    }
+
+    GlTestContext context;
+    FontRenderer font;  // after the context, so it is destroyed while the context is current
+};
+
+TEST_F(FontRendererTest, DrawStringReturnsTheWidthMeasureStringGives) {
+    struct Case {
+        const char* text;
+        int width;
+    };
+    const Case cases[] = {
+        {"0.0 FPS", 70},      {"", 0}, {"Index Count: 3672", 170},
+        {"\xA0\xC5\xFF", 30},  // the upper half of the code page has glyphs too
+        {"A\nB", 20},          // a newline is a missing character: no advance
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(font.measureString(c.text), c.width);
+        EXPECT_EQ(font.drawString(0, 0, c.text), c.width);
+    }
+    EXPECT_EQ(font.measureString(nullptr), 0);
+    EXPECT_EQ(font.drawString(0, 0, nullptr), 0);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(FontRendererTest, HeaderValuesComeFromTheEmbeddedFont) {
+    EXPECT_EQ(font.getLineHeight(), 20);
+    EXPECT_EQ(font.getBase(), 15);
+}
+
+TEST_F(FontRendererTest, DrawStringLeavesBlendingOnAndNothingBoundButTheQuadBuffer) {
+    // Bindings a caller might leave behind, to see that drawString clears them.
+    GLuint otherTexture = 0;
+    glGenTextures(1, &otherTexture);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, otherTexture);
+    glActiveTexture(GL_TEXTURE1);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+
+    font.drawString(5, 5, "0.0 FPS");
+
+    GLint value = -1;
+    glGetIntegerv(GL_ACTIVE_TEXTURE, &value);
+    EXPECT_EQ(value, GL_TEXTURE0);
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &value);
+    EXPECT_EQ(value, 0);
+    glGetIntegerv(GL_CURRENT_PROGRAM, &value);
+    EXPECT_EQ(value, 0);
+    glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &value);
+    EXPECT_EQ(value, 0);
+    glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &value);
+    EXPECT_EQ(static_cast<GLuint>(value), font.getQuadVbo());
+    EXPECT_TRUE(glIsEnabled(GL_BLEND));
+    const std::array<GLenum, 4> blendQueries = {GL_BLEND_SRC_RGB, GL_BLEND_SRC_ALPHA,
+                                                GL_BLEND_DST_RGB, GL_BLEND_DST_ALPHA};
+    const std::array<GLint, 4> blendFactors = {GL_SRC_ALPHA, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA,
+                                               GL_ONE_MINUS_SRC_ALPHA};
+    for (size_t i = 0; i < blendQueries.size(); ++i) {
+        glGetIntegerv(blendQueries[i], &value);
+        EXPECT_EQ(value, blendFactors[i]) << "blend query " << i;
+    }
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    glDeleteTextures(1, &otherTexture);
+}
+
+TEST_F(FontRendererTest, InitializeAgainKeepsTheObjectsAndRebuildsTheTables) {
+    GLuint vbo = font.getQuadVbo();
+    GLuint vao = font.getQuadVao();
+    GLuint program = font.getFontProgram();
+    ASSERT_NE(vbo, 0u);
+    ASSERT_NE(vao, 0u);
+    ASSERT_NE(program, 0u);
+    font.measureString("\t");  // inserts a zero record for id 9 and a kerning entry
+    ASSERT_EQ(font.getTables().glyphs.count(9), 1u);
+
+    ASSERT_TRUE(font.initialize());
+
+    EXPECT_EQ(font.getQuadVbo(), vbo);
+    EXPECT_EQ(font.getQuadVao(), vao);
+    EXPECT_EQ(font.getFontProgram(), program);
+    ASSERT_EQ(font.getPageTextures().size(), 1u);
+    EXPECT_TRUE(glIsTexture(font.getPageTextures()[0]));
+    EXPECT_EQ(font.getTables().glyphs.size(), 191u);
+    EXPECT_EQ(font.getTables().glyphs.count(9), 0u);
+    EXPECT_TRUE(font.getTables().kerningPairs.empty());
+    EXPECT_EQ(font.drawString(0, 0, "0.0 FPS"), 70);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(FontRendererTest, AtlasTextureHoldsThePageAsWhiteWithCoverageAlpha) {
+    ASSERT_EQ(font.getPageTextures().size(), 1u);
+    glBindTexture(GL_TEXTURE_2D, font.getPageTextures()[0]);
+    GLint width = 0, height = 0, format = 0;
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_INTERNAL_FORMAT, &format);
+    EXPECT_EQ(width, embeddedFontAtlasWidth);
+    EXPECT_EQ(height, embeddedFontAtlasHeight);
+    EXPECT_EQ(format, GL_R8);
+
+    std::vector<unsigned char> texels(embeddedFontAtlasWidth * embeddedFontAtlasHeight);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RED, GL_UNSIGNED_BYTE, texels.data());
+    EXPECT_TRUE(std::equal(texels.begin(), texels.end(), embeddedFontAtlas));
+
+    GLint swizzle[4] = {};
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
+    EXPECT_EQ(swizzle[0], GL_ONE);
+    EXPECT_EQ(swizzle[1], GL_ONE);
+    EXPECT_EQ(swizzle[2], GL_ONE);
+    EXPECT_EQ(swizzle[3], GL_RED);
+    GLint filter = 0;
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, &filter);
+    EXPECT_EQ(filter, GL_NEAREST);
+    glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+TEST_F(FontRendererTest, MissingCharacterGetsAZeroRecordAndAdvancesNothing) {
+    EXPECT_EQ(font.measureString("A\tA"), 20);
+    const FontTables& tables = font.getTables();
+    ASSERT_EQ(tables.glyphs.count(9), 1u);
+    const Glyph& tab = tables.glyphs.at(9);
+    EXPECT_EQ(tab.width, 0);
+    EXPECT_EQ(tab.height, 0);
+    EXPECT_EQ(tab.xadvance, 0);
+    EXPECT_EQ(tab.texRight, 0.0f);
+    // Every pair looked up is entered with amount 0, the first against character 0.
+    for (KerningKey pair : {KerningKey(0, 65), KerningKey(65, 9), KerningKey(9, 65)}) {
+        ASSERT_EQ(tables.kerningPairs.count(pair), 1u) << pair.first << "," << pair.second;
+        EXPECT_EQ(tables.kerningPairs.at(pair), 0);
+    }
+
+    // Drawn alone, its quad has no area.
+    EXPECT_EQ(font.drawString(0, 0, "\t"), 0);
+    std::array<float, 20> quad = readQuad();
+    for (int vertex = 0; vertex < 4; ++vertex) {
+        EXPECT_EQ(quad[vertex * 5], 0.0f);
+        EXPECT_EQ(quad[vertex * 5 + 1], 15.0f);  // top and bottom both at the base
+    }
+}
+
+// The quad of a glyph, in window units, follows from its record: the pen origin plus the
+// offsets, the top of the line `base` above the baseline, y up; the texture rectangle is the
+// atlas rectangle, with texture y growing downwards.
+TEST_F(FontRendererTest, GlyphQuadSitsOnTheBaselineWithItsAtlasRectangle) {
+    struct Case {
+        const char* text;
+        float x, y;
+    };
+    const Case cases[] = {{"A", 100, 200}, {"y", 0, 0}, {"\xC5", 50, 60}, {" ", 0, 0}};
+    const FontTables& tables = font.getTables();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const Glyph glyph = tables.glyphs.at(static_cast<unsigned char>(c.text[0]));
+        float left = c.x + glyph.xoffset;
+        float right = left + glyph.width;
+        float top = c.y + tables.base - glyph.yoffset;
+        float bottom = top - glyph.height;
+        float texLeft = glyph.x / 256.0f;
+        float texRight = (glyph.x + glyph.width) / 256.0f;
+        float texTop = glyph.y / 80.0f;
+        float texBottom = (glyph.y + glyph.height) / 80.0f;
+
+        font.drawString(c.x, c.y, c.text);
+        std::array<float, 20> quad = readQuad();
+        Mat4 matrix = readShaderMatrix();
+        // Vertex order of the strip: left-top, left-bottom, right-top, right-bottom.
+        const float corners[4][4] = {{left, top, texLeft, texTop},
+                                     {left, bottom, texLeft, texBottom},
+                                     {right, top, texRight, texTop},
+                                     {right, bottom, texRight, texBottom}};
+        for (int vertex = 0; vertex < 4; ++vertex) {
+            const float* v = &quad[vertex * 5];
+            float windowX = matrix.m[0] * v[0] + matrix.m[4] * v[1] + matrix.m[12];
+            float windowY = matrix.m[1] * v[0] + matrix.m[5] * v[1] + matrix.m[13];
+            EXPECT_EQ(windowX, corners[vertex][0]) << "vertex " << vertex;
+            EXPECT_EQ(windowY, corners[vertex][1]) << "vertex " << vertex;
+            EXPECT_EQ(v[2], 0.0f);
+            EXPECT_FLOAT_EQ(v[3], corners[vertex][2]) << "vertex " << vertex;
+            EXPECT_FLOAT_EQ(v[4], corners[vertex][3]) << "vertex " << vertex;
+        }
+    }
+}
+
+TEST_F(FontRendererTest, OriginIsSnappedByAddingAHalfAndTruncating) {
+    struct Case {
+        float given;
+        float snapped;
+    };
+    const Case cases[] = {{10.4f, 10}, {10.5f, 11}, {-0.7f, 0}, {-1.5f, -1}, {0.49f, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.given);
+        font.drawString(c.given, c.given, "A");
+        Mat4 matrix = readShaderMatrix();
+        EXPECT_EQ(matrix.m[12], c.snapped);
+        EXPECT_EQ(matrix.m[13], c.snapped);
+    }
+}
+
+TEST_F(FontRendererTest, ViewProjectionPremultipliesTheModel) {
+    Mat4 ortho = orthoMatrix(0, 1500, 0, 500, -1, 1);
+    font.setViewProjection(ortho);
+    font.drawString(100, 200, "A");
+    Mat4 expected = ortho * Mat4().translate(100, 200, 0);
+    Mat4 actual = readShaderMatrix();
+    for (int i = 0; i < 16; ++i) {
+        EXPECT_FLOAT_EQ(actual.m[i], expected.m[i]) << "element " << i;
+    }
+}
+
+TEST(FontRendererBeforeInitialize, DrawsNothingAndMakesNoGlCall) {
+    GlTestContext context;
+    REQUIRE_GL_CONTEXT(context);
+    FontRenderer font;
+    glUseProgram(0);
+    EXPECT_EQ(font.drawString(0, 0, "0.0 FPS"), 0);
+    EXPECT_FALSE(glIsEnabled(GL_BLEND));
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+int glfwErrorCount = 0;
+void countGlfwError(int, const char*) {
+    ++glfwErrorCount;
+}
+
+TEST(FontRendererLifetime, DestroyedWithTheContextCurrentDeletesItsObjects) {
+    GlTestContext context;
+    REQUIRE_GL_CONTEXT(context);
+    auto font = std::make_unique<FontRenderer>();
+    font->initialize();
+    GLuint texture = font->getPageTextures()[0];
+    GLuint vbo = font->getQuadVbo();
+    GLuint vao = font->getQuadVao();
+    GLuint program = font->getFontProgram();
+    font.reset();
+    EXPECT_FALSE(glIsTexture(texture));
+    EXPECT_FALSE(glIsBuffer(vbo));
+    EXPECT_FALSE(glIsVertexArray(vao));
+    EXPECT_FALSE(glIsProgram(program));
+}
+
+// The global renderer outlives glfwTerminate: its destructor must neither touch GL without a
+// context nor make GLFW report anything through the application's error callback.
+TEST(FontRendererLifetime, DestroyedAfterGlfwTerminateMakesNoGlCallAndNoNoise) {
+    auto font = std::make_unique<FontRenderer>();
+    {
+        GlTestContext context;
+        REQUIRE_GL_CONTEXT(context);
+        font->initialize();
+        glfwErrorCount = 0;
+        glfwSetErrorCallback(countGlfwError);
+    }
+    font.reset();
+    glfwSetErrorCallback(nullptr);
+    EXPECT_EQ(glfwErrorCount, 0);
+}
+
+}  // namespace
