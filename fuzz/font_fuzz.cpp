@@ -1,0 +1,21 @@
+// Feeds arbitrary text to the font descriptor parser and the texture-coordinate pass.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "FontDescriptor.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    // The parser takes NUL-terminated text; an embedded NUL simply ends it early.
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    FontTables tables;
+    tables.readDescriptor(text.c_str());
+    tables.computeTexCoords();
+    // A second parse over filled tables is what a repeated initialize does.
+    tables.glyphs.clear();
+    tables.kerningPairs.clear();
+    tables.readDescriptor(text.c_str());
+    tables.computeTexCoords();
+    return 0;
+}
