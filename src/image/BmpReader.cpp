@@ -1,1 +1,287 @@
 #include "BmpReader.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <istream>
+#include <new>
+#include <vector>
+
+namespace {
+
+const char* const noErrorMessage = "No error.";
+const char* const truncatedMessage = "BMP file is truncated.";
+const char* const readFailedMessage = "Failed to read a BMP file.";
+const char* const outOfMemoryMessage = "Not enough memory for the BMP image.";
+
+enum Compression : std::uint32_t {
+    compressionRgb = 0,
+    compressionRle8 = 1,
+    compressionBitFields = 3
+};
+
+// The fixed part of the header the reader relies on: the 14-byte file header, the 40-byte info
+// header and the four mask words after it. Bytes past the end of a short file stay zero.
+struct HeaderBytes {
+    static constexpr int size = 70;
+    unsigned char bytes[size] = {};
+    long long available = 0;
+
+    bool has(int offset, int length) const { return offset + length <= available; }
+    std::uint16_t u16(int offset) const {
+        return static_cast<std::uint16_t>(bytes[offset] | bytes[offset + 1] << 8);
+    }
+    std::uint32_t u32(int offset) const {
+        return static_cast<std::uint32_t>(bytes[offset]) |
+               static_cast<std::uint32_t>(bytes[offset + 1]) << 8 |
+               static_cast<std::uint32_t>(bytes[offset + 2]) << 16 |
+               static_cast<std::uint32_t>(bytes[offset + 3]) << 24;
+    }
+};
+
+int countSetBits(std::uint32_t value) {
+    int count = 0;
+    for (; value != 0; value &= value - 1) {
+        ++count;
+    }
+    return count;
+}
+
+bool readExactly(std::istream& stream, long long offset, unsigned char* target, long long length) {
+    stream.seekg(offset);
+    stream.read(reinterpret_cast<char*>(target), static_cast<std::streamsize>(length));
+    return stream.gcount() == length;
+}
+
+// Decodes 8-bit runs into output, which the caller has zeroed. End-of-line and delta codes do
+// not move the output. Nothing is written past outputSize, and data that stops early leaves the
+// rest of output as it was.
+void decodeRunLength8(const unsigned char* input, std::size_t inputSize, unsigned char* output,
+                      std::size_t outputSize) {
+    std::size_t in = 0;
+    std::size_t out = 0;
+    while (in + 1 < inputSize) {
+        const std::size_t first = input[in];
+        const std::size_t second = input[in + 1];
+        in += 2;
+        if (first > 0) {
+            const std::size_t count = std::min(first, outputSize - out);
+            std::memset(output + out, static_cast<int>(second), count);
+            out += count;
+        } else if (second == 1) {
+            break;
+        } else if (second == 2) {
+            in += 2;
+        } else if (second >= 3) {
+            const std::size_t count = std::min({second, inputSize - in, outputSize - out});
+            std::memcpy(output + out, input + in, count);
+            out += count;
+            in += second + (second & 1);
+        }
+    }
+}
+
+}  // namespace
+
+BmpReader::BmpReader() : errorMessage(noErrorMessage) {}
+
+const unsigned char* BmpReader::getPixels() const {
+    return pixels.get();
+}
+
+const unsigned char* BmpReader::getPixelsRgb() const {
+    return pixelsRgb.get();
+}
+
+void BmpReader::reset() {
+    width = 0;
+    height = 0;
+    bitCount = 0;
+    dataSize = 0;
+    pixels.reset();
+    pixelsRgb.reset();
+    errorMessage = noErrorMessage;
+}
+
+bool BmpReader::fail(const char* message) {
+    reset();
+    errorMessage = message;
+    return false;
+}
+
+bool BmpReader::load(const std::string& fileName) {
+    std::ifstream file(fileName, std::ios::binary);
+    return load(file);
+}
+
+bool BmpReader::load(std::istream& stream) {
+    reset();
+    if (!stream.good()) {
+        return fail("Failed to open a BMP file to read.");
+    }
+
+    HeaderBytes header;
+    stream.seekg(0);
+    stream.read(reinterpret_cast<char*>(header.bytes), HeaderBytes::size);
+    header.available = stream.gcount();
+    stream.clear();
+
+    // Each check needs only its own field; everything before the compression word must be
+    // there, while missing mask words count as empty masks.
+    if (!header.has(0, 2)) {
+        return fail(truncatedMessage);
+    }
+    if (header.bytes[0] != 'B' || header.bytes[1] != 'M') {
+        return fail("Magic ID is invalid.");
+    }
+    if (!header.has(28, 2)) {
+        return fail(truncatedMessage);
+    }
+    const int headerBitCount = static_cast<std::int16_t>(header.u16(28));
+    if (headerBitCount < 8) {
+        return fail("Unsupported format.");
+    }
+    if (!header.has(30, 4)) {
+        return fail(truncatedMessage);
+    }
+    const std::uint32_t compression = header.u32(30);
+    if (compression == compressionBitFields) {
+        for (int offset = 54; offset < HeaderBytes::size; offset += 4) {
+            if (countSetBits(header.u32(offset)) > 8) {
+                return fail("Unsupported BI_BITFILEDS mode.");
+            }
+        }
+    } else if (compression != compressionRgb && compression != compressionRle8) {
+        return fail("Unsupported compression mode.");
+    }
+
+    stream.seekg(0, std::ios::end);
+    const long long fileLength = static_cast<long long>(stream.tellg());
+    if (fileLength < 0) {
+        return fail(readFailedMessage);
+    }
+
+    const std::int32_t headerWidth = static_cast<std::int32_t>(header.u32(18));
+    const std::int32_t headerHeight = static_cast<std::int32_t>(header.u32(22));
+    if (headerWidth <= 0 || headerHeight == 0 || headerHeight == INT32_MIN) {
+        return fail("Image size is invalid.");
+    }
+    const long long rows = headerHeight < 0 ? -static_cast<long long>(headerHeight) : headerHeight;
+    const long long rowBits = static_cast<long long>(headerBitCount) * headerWidth;
+    // dataSize = rows * rowBits / 8 must fit in 32 signed bits; divide first so that the
+    // product itself cannot overflow.
+    constexpr long long maxImageBits = 8LL * INT32_MAX + 7;
+    if (rowBits > maxImageBits / rows) {
+        return fail("Image size is invalid.");
+    }
+    const long long pixelOffset = header.u32(10);
+    if (pixelOffset > fileLength) {
+        return fail("Pixel data offset is invalid.");
+    }
+
+    width = headerWidth;
+    height = static_cast<int>(rows);
+    bitCount = headerBitCount;
+    dataSize = static_cast<int>(rows * rowBits / 8);
+    const long long rowBytes = rowBits / 8;
+    const long long padding = (4 - rowBytes % 4) % 4;
+    const long long available = fileLength - pixelOffset;
+
+    const bool read = compression == compressionRle8
+                          ? readRunLength(stream, pixelOffset, available)
+                          : readUncompressed(stream, pixelOffset, available, rowBytes, padding);
+    if (!read) {
+        return false;
+    }
+    if (headerHeight > 0) {
+        flipVertical(pixels.get(), width, height, bitCount / 8);
+    }
+    if (!buildPixelsRgb()) {
+        return fail(outOfMemoryMessage);
+    }
+    return true;
+}
+
+bool BmpReader::readUncompressed(std::istream& stream, long long pixelOffset, long long available,
+                                 long long rowBytes, long long padding) {
+    // With a bit count that is not a multiple of 8, dataSize can exceed the packed rows.
+    const long long needed =
+        std::max(height * (rowBytes + padding), static_cast<long long>(dataSize));
+    if (available < needed) {
+        return fail(truncatedMessage);
+    }
+    pixels.reset(new (std::nothrow) unsigned char[available]);
+    if (!pixels) {
+        return fail(outOfMemoryMessage);
+    }
+    if (!readExactly(stream, pixelOffset, pixels.get(), available)) {
+        return fail(readFailedMessage);
+    }
+    if (padding != 0) {
+        unsigned char* data = pixels.get();
+        for (long long row = 1; row < height; ++row) {
+            std::memmove(data + row * rowBytes, data + row * (rowBytes + padding), rowBytes);
+        }
+    }
+    return true;
+}
+
+bool BmpReader::readRunLength(std::istream& stream, long long pixelOffset, long long available) {
+    // One code pair describes at most 255 bytes; a file too short to describe the whole image
+    // is refused before anything is allocated for it.
+    if (dataSize > 255 * (available / 2)) {
+        return fail(truncatedMessage);
+    }
+    std::unique_ptr<unsigned char[]> encoded(new (std::nothrow) unsigned char[available]);
+    pixels.reset(new (std::nothrow) unsigned char[dataSize]());
+    if (!encoded || !pixels) {
+        return fail(outOfMemoryMessage);
+    }
+    if (!readExactly(stream, pixelOffset, encoded.get(), available)) {
+        return fail(readFailedMessage);
+    }
+    decodeRunLength8(encoded.get(), static_cast<std::size_t>(available), pixels.get(),
+                     static_cast<std::size_t>(dataSize));
+    return true;
+}
+
+bool BmpReader::buildPixelsRgb() {
+    pixelsRgb.reset(new (std::nothrow) unsigned char[dataSize]);
+    if (!pixelsRgb) {
+        return false;
+    }
+    const unsigned char* source = pixels.get();
+    unsigned char* target = pixelsRgb.get();
+    if (bitCount == 24 || bitCount == 32) {
+        const std::size_t step = bitCount / 8;
+        const std::size_t size = static_cast<std::size_t>(dataSize);
+        for (std::size_t i = 0; i + step <= size; i += step) {
+            target[i] = source[i + 2];
+            target[i + 1] = source[i + 1];
+            target[i + 2] = source[i];
+            if (step == 4) {
+                target[i + 3] = source[i + 3];
+            }
+        }
+    } else {
+        std::memcpy(target, source, static_cast<std::size_t>(dataSize));
+    }
+    return true;
+}
+
+void flipVertical(unsigned char* data, int width, int rows, int bytesPerPixel) {
+    if (data == nullptr || width <= 0 || rows < 2 || bytesPerPixel <= 0) {
+        return;
+    }
+    const std::size_t rowLength = static_cast<std::size_t>(width) * bytesPerPixel;
+    std::vector<unsigned char> rowBuffer(rowLength);
+    for (int top = 0, bottom = rows - 1; top < bottom; ++top, --bottom) {
+        unsigned char* topRow = data + top * rowLength;
+        unsigned char* bottomRow = data + bottom * rowLength;
+        std::memcpy(rowBuffer.data(), topRow, rowLength);
+        std::memcpy(topRow, bottomRow, rowLength);
+        std::memcpy(bottomRow, rowBuffer.data(), rowLength);
+    }
+}

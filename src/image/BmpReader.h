@@ -1,16 +1,32 @@
 #pragma once
 
 #include <iosfwd>
+#include <memory>
 #include <string>
-#include <vector>
 
 // Reads a Windows BMP into one packed, top-down pixel array, in file channel order (pixels) and
-// red first (pixelsRgb). (Helper B: document accepted variants and refusals here.)
+// red first (pixelsRgb).
+//
+// Accepted: uncompressed images of 8 or more bits per pixel, 8-bit run-length images (BI_RLE8)
+// and bit-field images (BI_BITFIELDS) whose four mask words have at most 8 bits set each. The
+// colour table is never read, so an 8-bit image yields its raw values, and bit-field pixels
+// are kept as stored. Only the 40-byte info header layout is understood.
+//
+// Refused, in this order of testing: a stream that is not readable, a missing "BM" signature,
+// fewer than 8 bits per pixel, a mask word with more than 8 set bits, any other compression.
+// Files whose headers or pixel data are cut short, whose sizes make no sense, or whose pixel
+// offset lies past the end are refused too; a header cut short after the compression field
+// still loads, with the missing bytes read as zero.
+//
+// Run-length data is decoded leniently: output past the image is dropped, and data that ends
+// early (with or without an end-of-bitmap code) leaves the remaining bytes zero.
 class BmpReader {
 public:
     BmpReader();
 
+    // Both return false on failure, with getErrorMessage() saying why and no image held.
     bool load(const std::string& fileName);
+    // Positions are taken from the start of the stream, which must be seekable.
     bool load(std::istream& stream);
 
     int getWidth() const { return width; }
@@ -23,14 +39,24 @@ public:
     const std::string& getErrorMessage() const { return errorMessage; }
 
 private:
+    void reset();
+    bool fail(const char* message);
+    bool readUncompressed(std::istream& stream, long long pixelOffset, long long available,
+                          long long rowBytes, long long padding);
+    bool readRunLength(std::istream& stream, long long pixelOffset, long long available);
+    bool buildPixelsRgb();
+
     int width = 0;
     int height = 0;
     int bitCount = 0;
     int dataSize = 0;
-    std::vector<unsigned char> pixels;
-    std::vector<unsigned char> pixelsRgb;
+    // Raw arrays rather than vectors: both are overwritten in full, so zero-filling them first
+    // would add a pass over the image.
+    std::unique_ptr<unsigned char[]> pixels;
+    std::unique_ptr<unsigned char[]> pixelsRgb;
     std::string errorMessage;
 };
 
-// Exchanges the rows of data top to bottom, in place.
+// Exchanges the rows of data top to bottom, in place; rows are width * bytesPerPixel bytes
+// with no gap. Does nothing for a null array or non-positive sizes.
 void flipVertical(unsigned char* data, int width, int rows, int bytesPerPixel);

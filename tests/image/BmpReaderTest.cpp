@@ -1,0 +1,477 @@
+#include "BmpReader.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdint>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "BmpTestFile.h"
+
+using bmptest::BmpFile;
+using bmptest::Bytes;
+using bmptest::loadBytes;
+
+namespace {
+
+Bytes pixelsOf(const BmpReader& reader) {
+    const unsigned char* data = reader.getPixels();
+    return data ? Bytes(data, data + reader.getDataSize()) : Bytes();
+}
+
+Bytes pixelsRgbOf(const BmpReader& reader) {
+    const unsigned char* data = reader.getPixelsRgb();
+    return data ? Bytes(data, data + reader.getDataSize()) : Bytes();
+}
+
+void expectEmpty(const BmpReader& reader) {
+    EXPECT_EQ(reader.getWidth(), 0);
+    EXPECT_EQ(reader.getHeight(), 0);
+    EXPECT_EQ(reader.getBitCount(), 0);
+    EXPECT_EQ(reader.getDataSize(), 0);
+    EXPECT_EQ(reader.getPixels(), nullptr);
+    EXPECT_EQ(reader.getPixelsRgb(), nullptr);
+}
+
+BmpFile image(std::int32_t width, std::int32_t height, std::int16_t bitCount, Bytes pixelData) {
+    BmpFile file;
+    file.width = width;
+    file.height = height;
+    file.bitCount = bitCount;
+    file.pixelData = std::move(pixelData);
+    return file;
+}
+
+BmpFile withCompression(BmpFile file, std::uint32_t compression,
+                        std::vector<std::uint32_t> masks = {}) {
+    file.compression = compression;
+    file.masks = std::move(masks);
+    return file;
+}
+
+BmpFile withPalette(BmpFile file, int entries) {
+    file.paletteEntries = entries;
+    return file;
+}
+
+BmpFile withSignature(BmpFile file, std::string signature) {
+    file.signature = std::move(signature);
+    return file;
+}
+
+BmpFile withPixelOffset(BmpFile file, long long offset) {
+    file.pixelOffset = offset;
+    return file;
+}
+
+BmpFile cutTo(BmpFile file, std::size_t length) {
+    file.length = length;
+    return file;
+}
+
+// Two rows of three 24-bit pixels, each stored row padded from 9 to 12 bytes; the file stores
+// the bottom row (1..9) first.
+BmpFile threeByTwo() {
+    return image(3, 2, 24, {1,  2,  3,  4,  5,  6,  7,  8,  9,  0xEE, 0xEE, 0xEE,  //
+                            11, 12, 13, 14, 15, 16, 17, 18, 19, 0xEE, 0xEE, 0xEE});
+}
+
+BmpFile rle8(std::int32_t width, std::int32_t height, Bytes codes) {
+    return withCompression(withPalette(image(width, height, 8, std::move(codes)), 2), 1);
+}
+
+// --- Accepted variants ---
+
+struct AcceptedCase {
+    const char* name;
+    BmpFile file;
+    int width;
+    int height;
+    int bitCount;
+    Bytes pixels;
+    Bytes pixelsRgb;
+};
+
+std::vector<AcceptedCase> acceptedCases() {
+    return {
+        {"bottomUp24WithPadding",
+         threeByTwo(),
+         3,
+         2,
+         24,
+         {11, 12, 13, 14, 15, 16, 17, 18, 19, 1, 2, 3, 4, 5, 6, 7, 8, 9},
+         {13, 12, 11, 16, 15, 14, 19, 18, 17, 3, 2, 1, 6, 5, 4, 9, 8, 7}},
+        {"topDown24NotFlipped",
+         image(2, -2, 24, {1, 2, 3, 4, 5, 6, 0, 0, 7, 8, 9, 10, 11, 12, 0, 0}),
+         2,
+         2,
+         24,
+         {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12},
+         {3, 2, 1, 6, 5, 4, 9, 8, 7, 12, 11, 10}},
+        {"raw8BitValuesPaletteSkipped",
+         withPalette(image(3, 3, 8, {1, 2, 3, 0, 4, 5, 6, 0, 7, 8, 9, 0}), 4),
+         3,
+         3,
+         8,
+         {7, 8, 9, 4, 5, 6, 1, 2, 3},
+         {7, 8, 9, 4, 5, 6, 1, 2, 3}},
+        {"plain16BitOddRowsKeepMiddle",
+         image(1, 3, 16, {1, 2, 0, 0, 3, 4, 0, 0, 5, 6, 0, 0}),
+         1,
+         3,
+         16,
+         {5, 6, 3, 4, 1, 2},
+         {5, 6, 3, 4, 1, 2}},
+        {"bitFields16Bit565",
+         withCompression(image(2, 1, 16, {0x1F, 0xF8, 0xE0, 0x07}), 3, {0xF800, 0x07E0, 0x001F, 0}),
+         2,
+         1,
+         16,
+         {0x1F, 0xF8, 0xE0, 0x07},
+         {0x1F, 0xF8, 0xE0, 0x07}},
+        // The masks name R, G, B, A from the low byte up, yet the bytes are taken as B, G, R, A.
+        {"bitFields32BitAlphaMasksIgnored",
+         withCompression(image(1, 2, 32, {1, 2, 3, 4, 5, 6, 7, 8}), 3,
+                         {0x000000FF, 0x0000FF00, 0x00FF0000, 0xFF000000}),
+         1,
+         2,
+         32,
+         {5, 6, 7, 8, 1, 2, 3, 4},
+         {7, 6, 5, 8, 3, 2, 1, 4}},
+        {"plain32Bit",
+         image(2, 1, 32, {1, 2, 3, 4, 5, 6, 7, 8}),
+         2,
+         1,
+         32,
+         {1, 2, 3, 4, 5, 6, 7, 8},
+         {3, 2, 1, 4, 7, 6, 5, 8}},
+        // 58 bytes, shorter than the 70 header bytes: the mask words past the end read as zero.
+        {"onePixelIn58Bytes", image(1, 1, 24, {1, 2, 3, 0}), 1, 1, 24, {1, 2, 3}, {3, 2, 1}},
+        // Here the first mask word is the pixel and padding, the others lie past the end.
+        {"bitFieldsWithMasksCutOff",
+         withCompression(image(1, 1, 16, {0x12, 0x34, 0, 0}), 3),
+         1,
+         1,
+         16,
+         {0x12, 0x34},
+         {0x12, 0x34}},
+        // Output in order: AA AA | 01 02 03 | (end of line) | 04 05 06 07 | (delta) | BB BB BB.
+        // The bytes after the end-of-bitmap code are never decoded.
+        {"rle8EveryCode",
+         rle8(4, 3, {0x02, 0xAA, 0x00, 0x03, 0x01, 0x02, 0x03, 0x00, 0x00, 0x00, 0x00, 0x04, 0x04,
+                     0x05, 0x06, 0x07, 0x00, 0x02, 0x05, 0x05, 0x03, 0xBB, 0x00, 0x01, 0x05, 0xCC}),
+         4,
+         3,
+         8,
+         {0x07, 0xBB, 0xBB, 0xBB, 0x03, 0x04, 0x05, 0x06, 0xAA, 0xAA, 0x01, 0x02},
+         {0x07, 0xBB, 0xBB, 0xBB, 0x03, 0x04, 0x05, 0x06, 0xAA, 0xAA, 0x01, 0x02}},
+        {"rle8TopDownNotFlipped",
+         rle8(2, -2, {0x02, 0x01, 0x02, 0x02, 0x00, 0x01}),
+         2,
+         2,
+         8,
+         {1, 1, 2, 2},
+         {1, 1, 2, 2}},
+        // Run-length data is decoded as 8-bit runs whatever the bit count; the 24-bit exchange
+        // still applies.
+        {"rle8Under24BitHeader",
+         withCompression(image(1, 1, 24, {0x00, 0x03, 0x01, 0x02, 0x03, 0x00, 0x00, 0x01}), 1),
+         1,
+         1,
+         24,
+         {1, 2, 3},
+         {3, 2, 1}},
+    };
+}
+
+class AcceptedVariant : public testing::TestWithParam<AcceptedCase> {};
+
+TEST_P(AcceptedVariant, DecodesToPackedTopDownRows) {
+    const AcceptedCase& c = GetParam();
+    BmpReader reader;
+    ASSERT_TRUE(loadBytes(reader, c.file.bytes())) << reader.getErrorMessage();
+    EXPECT_EQ(reader.getErrorMessage(), "No error.");
+    EXPECT_EQ(reader.getWidth(), c.width);
+    EXPECT_EQ(reader.getHeight(), c.height);
+    EXPECT_EQ(reader.getBitCount(), c.bitCount);
+    EXPECT_EQ(reader.getDataSize(), static_cast<int>(c.pixels.size()));
+    EXPECT_EQ(pixelsOf(reader), c.pixels);
+    EXPECT_EQ(pixelsRgbOf(reader), c.pixelsRgb);
+}
+
+INSTANTIATE_TEST_SUITE_P(BmpReader, AcceptedVariant, testing::ValuesIn(acceptedCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// --- Refused files ---
+
+struct RefusedCase {
+    const char* name;
+    std::string bytes;
+    const char* message;
+};
+
+const std::vector<std::uint32_t> eightBitMasks = {0xFF0000, 0xFF00, 0xFF, 0xFF000000};
+
+std::vector<std::uint32_t> masksWithNineBitsAt(int index) {
+    std::vector<std::uint32_t> masks = eightBitMasks;
+    masks[index] = 0x1FF;
+    return masks;
+}
+
+std::vector<RefusedCase> refusedCases() {
+    const BmpFile good = threeByTwo();
+    return {
+        // The five failures of the format checks, in their order of testing.
+        {"firstSignatureByte", withSignature(good, "XM").bytes(), "Magic ID is invalid."},
+        {"secondSignatureByte", withSignature(good, "BX").bytes(), "Magic ID is invalid."},
+        {"lowerCaseSignature", withSignature(good, "bm").bytes(), "Magic ID is invalid."},
+        {"badSignatureBeforeBitCount", withSignature(image(1, 1, 1, {0, 0, 0, 0}), "MB").bytes(),
+         "Magic ID is invalid."},
+        {"badSignatureInShortFile", cutTo(withSignature(good, "PK"), 20).bytes(),
+         "Magic ID is invalid."},
+        {"oneBit", image(8, 1, 1, {0xFF, 0, 0, 0}).bytes(), "Unsupported format."},
+        {"fourBit", image(2, 1, 4, {0x12, 0, 0, 0}).bytes(), "Unsupported format."},
+        {"fourBitRunLength", withCompression(image(2, 1, 4, {0x02, 0x12, 0, 1}), 2).bytes(),
+         "Unsupported format."},
+        {"zeroBits", image(1, 1, 0, {0, 0, 0, 0}).bytes(), "Unsupported format."},
+        {"sevenBits", image(1, 1, 7, {0, 0, 0, 0}).bytes(), "Unsupported format."},
+        {"negativeBitCount", image(1, 1, -32, {0, 0, 0, 0}).bytes(), "Unsupported format."},
+        {"bitCountBeforeMasks",
+         withCompression(image(2, 1, 4, {0, 0, 0, 0}), 3, masksWithNineBitsAt(0)).bytes(),
+         "Unsupported format."},
+        {"redMaskNineBits", withCompression(good, 3, masksWithNineBitsAt(0)).bytes(),
+         "Unsupported BI_BITFILEDS mode."},
+        {"greenMaskNineBits", withCompression(good, 3, masksWithNineBitsAt(1)).bytes(),
+         "Unsupported BI_BITFILEDS mode."},
+        {"blueMaskNineBits", withCompression(good, 3, masksWithNineBitsAt(2)).bytes(),
+         "Unsupported BI_BITFILEDS mode."},
+        {"alphaMaskNineBits", withCompression(good, 3, masksWithNineBitsAt(3)).bytes(),
+         "Unsupported BI_BITFILEDS mode."},
+        {"masksBeforeImageSize",
+         withCompression(image(0, 1, 32, {}), 3, {0xFFFFFFFF, 0, 0, 0}).bytes(),
+         "Unsupported BI_BITFILEDS mode."},
+        {"rle4Under8Bits", withCompression(image(2, 1, 8, {0x02, 0x12, 0, 1}), 2).bytes(),
+         "Unsupported compression mode."},
+        {"jpeg", withCompression(good, 4).bytes(), "Unsupported compression mode."},
+        {"masksOnlyForBitFields", withCompression(good, 6, masksWithNineBitsAt(0)).bytes(),
+         "Unsupported compression mode."},
+        {"compressionHighBit", withCompression(good, 0x80000000u).bytes(),
+         "Unsupported compression mode."},
+
+        // Header cut short before a field that a check needs.
+        {"empty", "", "BMP file is truncated."},
+        {"oneByte", "B", "BMP file is truncated."},
+        {"signatureOnly", "BM", "BMP file is truncated."},
+        {"cutBeforeBitCount", cutTo(good, 29).bytes(), "BMP file is truncated."},
+        {"cutInCompression", cutTo(good, 33).bytes(), "BMP file is truncated."},
+        {"cutFourBitStillUnsupported", cutTo(image(2, 1, 4, {}), 30).bytes(),
+         "Unsupported format."},
+
+        // Sizes that make no sense, or do not fit the 32-bit data size.
+        {"zeroWidth", image(0, 2, 24, {0, 0, 0, 0}).bytes(), "Image size is invalid."},
+        {"negativeWidth", image(-3, 2, 24, Bytes(24)).bytes(), "Image size is invalid."},
+        {"zeroHeight", image(3, 0, 24, Bytes(24)).bytes(), "Image size is invalid."},
+        {"mostNegativeHeight", image(3, INT32_MIN, 24, Bytes(24)).bytes(),
+         "Image size is invalid."},
+        {"dataSizeOverflowsIn100Bytes", image(60000, 60000, 24, Bytes(46)).bytes(),
+         "Image size is invalid."},
+        {"dataSizeTwoToThe31", image(65536, -32768, 8, Bytes(46)).bytes(),
+         "Image size is invalid."},
+        {"productOverflows64Bits", image(INT32_MAX, INT32_MAX, 32767, Bytes(46)).bytes(),
+         "Image size is invalid."},
+        {"runLengthSizeOverflows", withCompression(image(60000, 60000, 8, {0, 1}), 1).bytes(),
+         "Image size is invalid."},
+
+        // Pixel data that the file does not hold.
+        {"offsetPastEnd", withPixelOffset(good, 1000).bytes(), "Pixel data offset is invalid."},
+        {"offsetFarPastEnd", withPixelOffset(good, 0xFFFFFFFFu).bytes(),
+         "Pixel data offset is invalid."},
+        {"lastPaddingByteMissing", cutTo(good, good.bytes().size() - 1).bytes(),
+         "BMP file is truncated."},
+        {"noPixelData", image(1, 1, 24, {}).bytes(), "BMP file is truncated."},
+        {"largestDataSizeIn100Bytes", image(INT32_MAX, 1, 8, Bytes(46)).bytes(),
+         "BMP file is truncated."},
+        {"huge8BitIn100Bytes", image(40000, 40000, 8, Bytes(46)).bytes(), "BMP file is truncated."},
+        // 12 bits: rows of 4 bytes, yet dataSize (2 * 3 * 12 / 8) is 9.
+        {"oddBitCountDataSizePastRows", image(3, 2, 12, Bytes(8)).bytes(),
+         "BMP file is truncated."},
+        {"runLengthClaimsMoreThanDataCanHold",
+         withCompression(image(40000, 40000, 8, Bytes(46, 0xFF)), 1).bytes(),
+         "BMP file is truncated."},
+        // 4 code bytes describe at most 2 * 255 bytes.
+        {"runLengthJustTooLong", withCompression(image(511, 1, 8, {0xFF, 1, 0xFF, 1}), 1).bytes(),
+         "BMP file is truncated."},
+    };
+}
+
+class RefusedFile : public testing::TestWithParam<RefusedCase> {};
+
+TEST_P(RefusedFile, FailsWithItsMessageAndHoldsNoImage) {
+    const RefusedCase& c = GetParam();
+    BmpReader reader;
+    EXPECT_FALSE(loadBytes(reader, c.bytes));
+    EXPECT_EQ(reader.getErrorMessage(), c.message);
+    expectEmpty(reader);
+}
+
+INSTANTIATE_TEST_SUITE_P(BmpReader, RefusedFile, testing::ValuesIn(refusedCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(BmpReader, RunLengthOfExactlyWhatTheDataCanHoldLoads) {
+    BmpReader reader;
+    EXPECT_TRUE(loadBytes(reader, rle8(510, 1, {0xFF, 1, 0xFF, 2}).bytes()))
+        << reader.getErrorMessage();
+    EXPECT_EQ(pixelsOf(reader), [] {
+        Bytes expected(255, 1);
+        expected.resize(510, 2);
+        return expected;
+    }());
+}
+
+TEST(BmpReader, MissingFileFailsToOpen) {
+    BmpReader reader;
+    EXPECT_FALSE(reader.load(std::string(SPHERES_BINARY_DIR) + "/no-such-file.bmp"));
+    EXPECT_EQ(reader.getErrorMessage(), "Failed to open a BMP file to read.");
+    expectEmpty(reader);
+}
+
+TEST(BmpReader, StreamThatIsNotGoodFailsToOpen) {
+    std::istringstream stream(threeByTwo().bytes());
+    stream.setstate(std::ios::failbit);
+    BmpReader reader;
+    EXPECT_FALSE(reader.load(stream));
+    EXPECT_EQ(reader.getErrorMessage(), "Failed to open a BMP file to read.");
+    expectEmpty(reader);
+}
+
+TEST(BmpReader, ConstructedEmpty) {
+    BmpReader reader;
+    EXPECT_EQ(reader.getErrorMessage(), "No error.");
+    expectEmpty(reader);
+}
+
+// --- Run-length data that breaks the limits: decoded leniently, never outside the arrays ---
+
+struct RunLengthLimitCase {
+    const char* name;
+    BmpFile file;
+    Bytes pixels;
+};
+
+std::vector<RunLengthLimitCase> runLengthLimitCases() {
+    return {
+        {"encodedRunPastImageIsDropped", rle8(2, 1, {0xFF, 0x11, 0x00, 0x01}), {0x11, 0x11}},
+        {"absoluteRunPastImageIsDropped",
+         rle8(2, 1, {0x00, 0x05, 1, 2, 3, 4, 5, 0, 0x00, 0x01}),
+         {1, 2}},
+        {"runsAfterFullImageAreDropped", rle8(1, 1, {0x01, 0x07, 0x03, 0x08, 0x00, 0x01}), {7}},
+        {"noEndOfBitmapLeavesZeros", rle8(4, 1, {0x02, 0x22}), {0x22, 0x22, 0, 0}},
+        {"absoluteRunCutByEndOfFile", rle8(4, 1, {0x00, 0x06, 1, 2}), {1, 2, 0, 0}},
+        {"deltaCutByEndOfFile", rle8(2, 1, {0x01, 0x33, 0x00, 0x02}), {0x33, 0}},
+        {"oddTrailingByteIgnored", rle8(2, 1, {0x01, 0x33, 0x07}), {0x33, 0}},
+        // The early end-of-bitmap leaves the top row zero; the flip puts it first.
+        {"earlyEndOfBitmap", rle8(2, 2, {0x01, 0x44, 0x00, 0x01}), {0, 0, 0x44, 0}},
+    };
+}
+
+class RunLengthLimit : public testing::TestWithParam<RunLengthLimitCase> {};
+
+TEST_P(RunLengthLimit, KeepsWhatWasDecodedAndZeroesTheRest) {
+    const RunLengthLimitCase& c = GetParam();
+    BmpReader reader;
+    ASSERT_TRUE(loadBytes(reader, c.file.bytes())) << reader.getErrorMessage();
+    EXPECT_EQ(reader.getErrorMessage(), "No error.");
+    EXPECT_EQ(pixelsOf(reader), c.pixels);
+    EXPECT_EQ(pixelsRgbOf(reader), c.pixels);
+}
+
+INSTANTIATE_TEST_SUITE_P(BmpReader, RunLengthLimit, testing::ValuesIn(runLengthLimitCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// --- Reuse of one reader ---
+
+TEST(BmpReader, EachLoadReplacesOrClearsTheLastImage) {
+    BmpReader reader;
+    ASSERT_TRUE(loadBytes(reader, threeByTwo().bytes()));
+
+    ASSERT_TRUE(loadBytes(reader, rle8(1, 2, {0x01, 0x05, 0x01, 0x06, 0x00, 0x01}).bytes()));
+    EXPECT_EQ(reader.getWidth(), 1);
+    EXPECT_EQ(reader.getBitCount(), 8);
+    EXPECT_EQ(pixelsOf(reader), (Bytes{6, 5}));
+    EXPECT_EQ(pixelsRgbOf(reader), (Bytes{6, 5}));
+
+    EXPECT_FALSE(loadBytes(reader, withSignature(threeByTwo(), "XX").bytes()));
+    expectEmpty(reader);
+
+    ASSERT_TRUE(loadBytes(reader, threeByTwo().bytes()));
+    EXPECT_EQ(reader.getErrorMessage(), "No error.");
+    EXPECT_EQ(reader.getDataSize(), 18);
+}
+
+// --- flipVertical ---
+
+struct FlipCase {
+    const char* name;
+    int width;
+    int rows;
+    int bytesPerPixel;
+    Bytes before;
+    Bytes after;
+};
+
+class FlipVertical : public testing::TestWithParam<FlipCase> {};
+
+TEST_P(FlipVertical, ExchangesRowsTopToBottom) {
+    const FlipCase& c = GetParam();
+    Bytes data = c.before;
+    flipVertical(data.data(), c.width, c.rows, c.bytesPerPixel);
+    EXPECT_EQ(data, c.after);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BmpReader, FlipVertical,
+    testing::Values(FlipCase{"twoRows", 1, 2, 2, {1, 2, 3, 4}, {3, 4, 1, 2}},
+                    FlipCase{"oddRowsKeepMiddle", 2, 3, 1, {1, 2, 3, 4, 5, 6}, {5, 6, 3, 4, 1, 2}},
+                    FlipCase{"fourRows",
+                             1,
+                             4,
+                             3,
+                             {1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4},
+                             {4, 4, 4, 3, 3, 3, 2, 2, 2, 1, 1, 1}},
+                    FlipCase{"oneRowStays", 3, 1, 1, {1, 2, 3}, {1, 2, 3}},
+                    FlipCase{"zeroWidthIsNoOp", 0, 2, 1, {1, 2}, {1, 2}},
+                    FlipCase{"negativeRowsIsNoOp", 1, -2, 1, {1, 2}, {1, 2}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(FlipVertical, NullArrayIsNoOp) {
+    flipVertical(nullptr, 4, 4, 4);
+}
+
+// --- The demo's own texture ---
+
+TEST(BmpReader, LoadsTheEarthTexture) {
+    const std::string path = std::string(SPHERES_SOURCE_DIR) + "/data/earth2048.bmp";
+    BmpReader reader;
+    ASSERT_TRUE(reader.load(path)) << reader.getErrorMessage();
+    EXPECT_EQ(reader.getWidth(), 2048);
+    EXPECT_EQ(reader.getHeight(), 1024);
+    EXPECT_EQ(reader.getBitCount(), 24);
+    EXPECT_EQ(reader.getDataSize(), 2048 * 1024 * 3);
+
+    // The file is bottom-up: the last stored row, the Arctic, must come first, red first.
+    std::ifstream file(path, std::ios::binary);
+    std::vector<char> lastRow(2048 * 3);
+    file.seekg(54 + 1023 * 2048 * 3);
+    ASSERT_TRUE(file.read(lastRow.data(), lastRow.size()));
+    const unsigned char* rgb = reader.getPixelsRgb();
+    for (int x = 0; x < 2048; x += 257) {
+        EXPECT_EQ(rgb[3 * x], static_cast<unsigned char>(lastRow[3 * x + 2])) << x;
+        EXPECT_EQ(rgb[3 * x + 1], static_cast<unsigned char>(lastRow[3 * x + 1])) << x;
+        EXPECT_EQ(rgb[3 * x + 2], static_cast<unsigned char>(lastRow[3 * x])) << x;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <cstdint>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "BmpReader.h"
+
+// Builds small BMP files in memory: the 14-byte file header and a 40-byte info header, then
+// optional mask words, a palette and the pixel bytes exactly as given.
+namespace bmptest {
+
+using Bytes = std::vector<unsigned char>;
+
+struct BmpFile {
+    std::string signature = "BM";
+    std::int32_t width = 1;
+    std::int32_t height = 1;
+    std::int16_t bitCount = 24;
+    std::uint32_t compression = 0;
+    std::vector<std::uint32_t> masks;
+    int paletteEntries = 0;
+    Bytes pixelData;
+    // Written into the header as is; -1 points just past the header, masks and palette.
+    long long pixelOffset = -1;
+    // Cuts the file to this many bytes; npos keeps it whole.
+    std::size_t length = std::string::npos;
+
+    std::string bytes() const {
+        std::string out = signature.substr(0, 2);
+        const std::size_t headers = 54 + 4 * masks.size() + 4 * paletteEntries;
+        const std::uint32_t offset =
+            pixelOffset >= 0 ? static_cast<std::uint32_t>(pixelOffset) : headers;
+        put(out, headers + pixelData.size(), 4);
+        put(out, 0, 4);
+        put(out, offset, 4);
+        put(out, 40, 4);
+        put(out, static_cast<std::uint32_t>(width), 4);
+        put(out, static_cast<std::uint32_t>(height), 4);
+        put(out, 1, 2);
+        put(out, static_cast<std::uint16_t>(bitCount), 2);
+        put(out, compression, 4);
+        put(out, pixelData.size(), 4);
+        put(out, 2835, 4);
+        put(out, 2835, 4);
+        put(out, paletteEntries, 4);
+        put(out, 0, 4);
+        for (std::uint32_t mask : masks) {
+            put(out, mask, 4);
+        }
+        // A palette the reader must skip: 0xAA can never be mistaken for a pixel of the tests.
+        out.append(4 * paletteEntries, '\xAA');
+        out.append(pixelData.begin(), pixelData.end());
+        if (length < out.size()) {
+            out.resize(length);
+        }
+        return out;
+    }
+
+    static void put(std::string& out, std::uint64_t value, int size) {
+        for (int i = 0; i < size; ++i) {
+            out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+        }
+    }
+};
+
+inline bool loadBytes(BmpReader& reader, const std::string& bytes) {
+    std::istringstream stream(bytes);
+    return reader.load(stream);
+}
+
+}  // namespace bmptest
