@@ -5,8 +5,33 @@
 #include <iostream>
 #include <vector>
 
-// A latitude/longitude (UV) sphere mesh built on the CPU.
-// (Helper A: fill in the documentation of ranges, layout, seam and parameter handling.)
+// A latitude/longitude (UV) sphere mesh built on the CPU, once, by the constructor.
+//
+// Grid: ring i = 0..stackCount runs from the +Z pole to the -Z pole, point j = 0..sectorCount
+// once around the axis, counter-clockwise seen from +Z, starting on +X. Points j = 0 and
+// j = sectorCount of a ring share their position but carry s = 0 and s = 1 (the texture seam);
+// t = i / stackCount. The mesh is built Z-up and then turned so that its poles lie on the up
+// axis (1 = X, 2 = Y, 3 = Z).
+//
+// Smooth meshes share one vertex per grid point, with normal = position / radius;
+// (stackCount + 1) * (sectorCount + 1) vertices. Flat meshes give every cell its own vertices
+// carrying the cell's face normal: 3 per pole cell, 4 per other cell. Triangles are
+// counter-clockwise seen from outside; lineIndices holds the grid's meridian and ring segments.
+//
+// vertexRecords interleaves 8 floats per vertex: position at byte 0, normal at 12, texture
+// coordinate at 24, stride 32.
+//
+// Parameters outside the expected ranges:
+// - sectorCount and stackCount below 1 are raised to 1 (getters return the value used). One
+//   stack gives a smooth mesh without triangles (only the meridian segments) and a flat mesh
+//   whose only band is the first one (degenerate pole-to-pole triangles with zero normals).
+// - An upAxis other than 1 or 2 leaves the mesh Z-up; it is stored as given.
+// - When a byte size would not fit 32 bits (vertex records, indices or line indices over
+//   4 GiB - 1, i.e. 2^27 vertices or 2^30 indices), no mesh is built: every list stays empty,
+//   the counts are 0 and the data pointers may be null.
+// - The radius is used as given. A zero, infinite or NaN radius gives a mesh of the usual size
+//   and valid indices, with zero or NaN coordinates/normals; a negative radius mirrors the
+//   positions through the centre, which makes the mesh face inwards.
 class Sphere {
 public:
     Sphere(float radius, int sectorCount, int stackCount, bool smooth, int upAxis);
@@ -39,9 +64,50 @@ public:
 
     // Negates every normal and reverses the winding of every triangle; twice restores the mesh.
     void turnInsideOut();
+    // Eleven lines of parameters and counts, then a flush.
     void printReport(std::ostream& out = std::cout) const;
 
 private:
+    // Final list sizes, in elements, known before generating so that no list reallocates.
+    struct MeshSizes {
+        uint64_t vertexCount;
+        uint64_t indexCount;
+        uint64_t lineIndexCount;
+    };
+    static MeshSizes sizesFor(int sectorCount, int stackCount, bool smooth);
+    static bool fitsIn32Bits(const MeshSizes& sizes);
+
+    void generateSmooth();
+    void generateFlat();
+    // Releases the per-vertex and index lists, then reserves their exact final sizes.
+    void clearLists();
+    void reserveLists(const MeshSizes& sizes);
+    void appendPosition(float x, float y, float z) {
+        vertices.push_back(x);
+        vertices.push_back(y);
+        vertices.push_back(z);
+    }
+    void appendNormal(float x, float y, float z) {
+        normals.push_back(x);
+        normals.push_back(y);
+        normals.push_back(z);
+    }
+    void appendTexCoord(float s, float t) {
+        texCoords.push_back(s);
+        texCoords.push_back(t);
+    }
+    void appendTriangle(uint32_t i1, uint32_t i2, uint32_t i3) {
+        indices.push_back(i1);
+        indices.push_back(i2);
+        indices.push_back(i3);
+    }
+    void appendSegment(uint32_t i1, uint32_t i2) {
+        lineIndices.push_back(i1);
+        lineIndices.push_back(i2);
+    }
+    void packRecords();
+    void rotateToUpAxis(int axis);
+
     float radius;
     int sectorCount;
     int stackCount;
@@ -56,6 +122,7 @@ private:
     int recordStride = 32;
 };
 
-// Unit normal of the triangle (p1, p2, p3), counter-clockwise front; (0, 0, 0) when degenerate.
+// Unit normal of the triangle (p1, p2, p3), counter-clockwise front; (0, 0, 0) when the cross
+// product of its edges is 0.000001 long or shorter.
 std::array<float, 3> triangleNormal(float x1, float y1, float z1, float x2, float y2, float z2,
                                     float x3, float y3, float z3);
