@@ -69,9 +69,9 @@ std::string bdfString(FT_Face face, const char* name, const char* fallback) {
     return fallback;
 }
 
-// The base leaves room for 15 rows above the baseline. A taller glyph loses one row of each
-// pair of identical adjacent rows, from the top down (the ring of A-ring has such a pair), so
-// its outline keeps its shape instead of being cut.
+// The base leaves room for 15 rows above the baseline. For each row too many, a taller glyph
+// drops the lower row of its topmost pair of identical adjacent rows (the ring of A-ring has
+// one), which keeps its outline whole where cutting would lose its top.
 bool fitAboveBaseline(GlyphImage& glyph, int& rowsAbove) {
     while (rowsAbove > kBase) {
         size_t repeated = 1;
