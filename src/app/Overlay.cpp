@@ -1,8 +1,67 @@
 #include "Overlay.h"
 
+#include <iomanip>
+#include <sstream>
+#include <string>
+
+#include "AppState.h"
+#include "Mat4.h"
 #include "Scene.h"
 
-// Text arrives with the font renderer; until then only the projection is restored.
+FontRenderer fontRenderer;
+FrameRateCounter frameRate;
+
+namespace {
+
+void drawLine(float y, std::ostringstream& stream) {
+    const std::string text = stream.str();
+    fontRenderer.drawString(1.0f, y, text.c_str());
+    stream.str("");
+}
+
+}  // namespace
+
 void drawOverlayText() {
+    // Both sizes are read here, so after a resize the text follows the new edges at once.
+    glfwGetWindowSize(app.window, &app.windowWidth, &app.windowHeight);
+    glfwGetFramebufferSize(app.window, &app.fbWidth, &app.fbHeight);
+    glViewport(0, 0, app.fbWidth, app.fbHeight);
+
+    // Window units, origin bottom-left, y up.
+    app.projectionMatrix = orthoMatrix(0.0f, static_cast<float>(app.windowWidth), 0.0f,
+                                       static_cast<float>(app.windowHeight), -1.0f, 1.0f);
+    fontRenderer.setViewProjection(app.projectionMatrix);
+
+    const float lineHeight = static_cast<float>(fontRenderer.getLineHeight());
+    float y = static_cast<float>(app.windowHeight - fontRenderer.getBase());
+    fontRenderer.setTextColor(1.0f, 1.0f, 1.0f, 1.0f);
+
+    std::ostringstream stream;
+    stream << std::fixed << std::setprecision(3);
+    stream << "Sphere Radius: " << sphereSmooth.getRadius();
+    drawLine(y, stream);
+    y -= lineHeight;
+    stream << "Sector Count: " << sphereSmooth.getSectorCount();
+    drawLine(y, stream);
+    y -= lineHeight;
+    stream << "Stack Count: " << sphereSmooth.getStackCount();
+    drawLine(y, stream);
+    y -= lineHeight;
+    stream << "Vertex Count: " << sphereSmooth.getVertexCount();
+    drawLine(y, stream);
+    y -= lineHeight;
+    stream << "Index Count: " << sphereSmooth.getIndexCount();
+    drawLine(y, stream);
+
+    drawFrameRate();
     updateProjection();
+}
+
+void drawFrameRate() {
+    const std::string& text = frameRate.countFrame();
+    const int width = fontRenderer.measureString(text.c_str());
+    fontRenderer.setTextColor(1.0f, 1.0f, 0.0f, 1.0f);
+    fontRenderer.drawString(static_cast<float>(app.windowWidth - width - 1),
+                            static_cast<float>(app.windowHeight - fontRenderer.getBase()),
+                            text.c_str());
 }
