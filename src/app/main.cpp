@@ -3,6 +3,7 @@
 #include "AppState.h"
 #include "Callbacks.h"
 #include "LightingProgram.h"
+#include "Overlay.h"
 #include "Scene.h"
 #include "SphereBuffers.h"
 #include "Texture.h"
@@ -46,7 +47,8 @@ int main(int /*argc*/, char** argv) {
     createLightingProgram();
     createSphereBuffers();
 
-    // 13. The text renderer's initialize goes here, once the overlay joins.
+    // 13. Always true; shader failures are printed.
+    fontRenderer.initialize();
 
     // 14. GLFW errors before this point are not printed.
     registerCallbacks(app.window);
