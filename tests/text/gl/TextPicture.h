@@ -1,0 +1,83 @@
+#pragma once
+
+#include <epoxy/gl.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "EmbeddedFont.h"
+#include "FontDescriptor.h"
+
+// An RGB picture of the framebuffer, bottom row first as GL reads it.
+struct Picture {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> rgb;
+
+    Picture(int width, int height)
+        : width(width), height(height), rgb(static_cast<size_t>(width) * height * 3, 0) {}
+
+    uint8_t* at(int x, int y) { return &rgb[(static_cast<size_t>(y) * width + x) * 3]; }
+};
+
+inline Picture readFramebuffer(int width, int height) {
+    Picture picture(width, height);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, picture.rgb.data());
+    return picture;
+}
+
+// Pastes the atlas rectangles of the text into the picture, pen origin (x, y) in whole pixels
+// on the baseline, y up, ink tinted by the colour: what the renderer draws at one texel per
+// pixel over black. Only inked texels are written: glyph quads blend, so a neighbour's blank
+// margin does not erase ink.
+inline void pasteText(Picture& picture, const FontTables& tables, int x, int y,
+                      const std::string& text, const float color[3]) {
+    int pen = 0;
+    for (unsigned char c : text) {
+        const Glyph& glyph = tables.glyphs.at(c);
+        int left = x + pen + glyph.xoffset;
+        int top = y + tables.base - glyph.yoffset;
+        for (int row = 0; row < glyph.height; ++row) {
+            for (int column = 0; column < glyph.width; ++column) {
+                uint8_t coverage =
+                    embeddedFontAtlas[(glyph.y + row) * embeddedFontAtlasWidth + glyph.x + column];
+                if (coverage == 0) {
+                    continue;
+                }
+                uint8_t* pixel = picture.at(left + column, top - 1 - row);
+                for (int channel = 0; channel < 3; ++channel) {
+                    pixel[channel] = static_cast<uint8_t>(coverage * color[channel]);
+                }
+            }
+        }
+        pen += glyph.xadvance;
+    }
+}
+
+// Compares every pixel, reporting the first few differences; fails too on a picture without
+// ink, so that a black frame never passes.
+inline void expectSamePicture(Picture& expected, Picture& actual) {
+    ASSERT_EQ(expected.width, actual.width);
+    ASSERT_EQ(expected.height, actual.height);
+    int mismatches = 0;
+    int inked = 0;
+    for (int y = 0; y < expected.height; ++y) {
+        for (int x = 0; x < expected.width; ++x) {
+            const uint8_t* want = expected.at(x, y);
+            const uint8_t* got = actual.at(x, y);
+            inked += want[0] + want[1] + want[2] != 0;
+            if (want[0] != got[0] || want[1] != got[1] || want[2] != got[2]) {
+                if (++mismatches <= 5) {
+                    ADD_FAILURE() << "pixel (" << x << ", " << y << ") is " << int(got[0]) << ","
+                                  << int(got[1]) << "," << int(got[2]) << ", expected "
+                                  << int(want[0]) << "," << int(want[1]) << "," << int(want[2]);
+                }
+            }
+        }
+    }
+    EXPECT_EQ(mismatches, 0);
+    EXPECT_GT(inked, 100);
+}
