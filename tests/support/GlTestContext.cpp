@@ -2,7 +2,17 @@
 
 #include <cstdio>
 
+namespace {
+
+// Without it a missing context shows only as a skipped test.
+void printGlfwError(int code, const char* description) {
+    std::fprintf(stderr, "GLFW error 0x%x: %s\n", code, description);
+}
+
+}  // namespace
+
 GlTestContext::GlTestContext(int width, int height, bool visible) {
+    glfwSetErrorCallback(printGlfwError);
     if (!glfwInit()) {
         std::fprintf(stderr, "glfwInit failed\n");
         return;
