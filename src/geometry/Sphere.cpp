@@ -112,18 +112,19 @@ void Sphere::clearLists() {
     release(lineIndices);
 }
 
-void Sphere::reserveLists(const MeshSizes& sizes) {
-    vertices.reserve(3 * sizes.vertexCount);
-    normals.reserve(3 * sizes.vertexCount);
-    texCoords.reserve(2 * sizes.vertexCount);
-    indices.reserve(sizes.indexCount);
-    lineIndices.reserve(sizes.lineIndexCount);
+void Sphere::sizeLists(const MeshSizes& sizes) {
+    vertices.resize(3 * sizes.vertexCount);
+    normals.resize(3 * sizes.vertexCount);
+    texCoords.resize(2 * sizes.vertexCount);
+    indices.resize(sizes.indexCount);
+    lineIndices.resize(sizes.lineIndexCount);
+    filled = FillCounts();
 }
 
 void Sphere::generateSmooth() {
     const float pi = std::acos(-1.0f);
     clearLists();
-    reserveLists(sizesFor(sectorCount, stackCount, true));
+    sizeLists(sizesFor(sectorCount, stackCount, true));
 
     const float lengthInv = 1.0f / radius;
     const float sectorStep = (pi + pi) / static_cast<float>(sectorCount);
@@ -164,10 +165,12 @@ void Sphere::generateSmooth() {
         }
     }
 
-    packRecords();
+    // Turning the lists before packing gives the same records as patching them afterwards,
+    // with one pass less over the interleaved list.
     if (upAxis != 3) {
         rotateToUpAxis(upAxis);
     }
+    packRecords();
 }
 
 void Sphere::generateFlat() {
@@ -193,113 +196,100 @@ void Sphere::generateFlat() {
     }
 
     clearLists();
-    reserveLists(sizesFor(sectorCount, stackCount, false));
-
-    auto emit = [this](const GridPoint& corner, const std::array<float, 3>& normal) {
-        appendPosition(corner.x, corner.y, corner.z);
-        appendNormal(normal[0], normal[1], normal[2]);
-        appendTexCoord(corner.s, corner.t);
-    };
-    auto faceNormal = [](const GridPoint& a, const GridPoint& b, const GridPoint& c) {
-        return triangleNormal(a.x, a.y, a.z, b.x, b.y, b.z, c.x, c.y, c.z);
-    };
+    sizeLists(sizesFor(sectorCount, stackCount, false));
 
     uint32_t index = 0;
     for (int i = 0; i < stackCount; ++i) {
         const GridPoint* ring = grid.data() + static_cast<size_t>(i) * ringSize;
         const GridPoint* nextRing = ring + ringSize;
         for (int j = 0; j < sectorCount; ++j) {
-            const GridPoint& c1 = ring[j];
-            const GridPoint& c2 = nextRing[j];
-            const GridPoint& c3 = ring[j + 1];
-            const GridPoint& c4 = nextRing[j + 1];
-            if (i == 0) {
-                // Ring 0 is the pole: one triangle pole-c2-c4.
-                const std::array<float, 3> normal = faceNormal(c1, c2, c4);
-                emit(c1, normal);
-                emit(c2, normal);
-                emit(c4, normal);
-                appendTriangle(index, index + 1, index + 2);
-                appendSegment(index, index + 1);
-                index += 3;
-            } else if (i == stackCount - 1) {
-                // The last ring is the other pole: one triangle c1-pole-c3.
-                const std::array<float, 3> normal = faceNormal(c1, c2, c3);
-                emit(c1, normal);
-                emit(c2, normal);
-                emit(c3, normal);
-                appendTriangle(index, index + 1, index + 2);
-                appendSegment(index, index + 1);
-                appendSegment(index, index + 2);
-                index += 3;
-            } else {
-                // A planar quadrilateral split along c3-c2; both halves share the first's normal.
-                const std::array<float, 3> normal = faceNormal(c1, c2, c3);
-                emit(c1, normal);
-                emit(c2, normal);
-                emit(c3, normal);
-                emit(c4, normal);
-                appendTriangle(index, index + 1, index + 2);
-                appendTriangle(index + 2, index + 1, index + 3);
-                appendSegment(index, index + 1);
-                appendSegment(index, index + 2);
-                index += 4;
+            const GridPoint* c1 = ring + j;
+            const GridPoint* c2 = nextRing + j;
+            const GridPoint* c3 = ring + j + 1;
+            const GridPoint* c4 = nextRing + j + 1;
+            // Ring 0 and the last ring are poles: their cells are the single triangles
+            // pole-c2-c4 and c1-pole-c3. Other cells are planar quadrilaterals split along
+            // c3-c2, both halves carrying the normal of the first.
+            const GridPoint* corners[4] = {c1, c2, c4, nullptr};
+            uint32_t cornerCount = 3;
+            if (i != 0) {
+                corners[2] = c3;
+                if (i != stackCount - 1) {
+                    corners[3] = c4;
+                    cornerCount = 4;
+                }
             }
+            const std::array<float, 3> normal = triangleNormal(
+                corners[0]->x, corners[0]->y, corners[0]->z, corners[1]->x, corners[1]->y,
+                corners[1]->z, corners[2]->x, corners[2]->y, corners[2]->z);
+            for (uint32_t n = 0; n < cornerCount; ++n) {
+                appendPosition(corners[n]->x, corners[n]->y, corners[n]->z);
+                appendNormal(normal[0], normal[1], normal[2]);
+                appendTexCoord(corners[n]->s, corners[n]->t);
+            }
+            appendTriangle(index, index + 1, index + 2);
+            if (cornerCount == 4) {
+                appendTriangle(index + 2, index + 1, index + 3);
+            }
+            appendSegment(index, index + 1);
+            if (i != 0) {
+                appendSegment(index, index + 2);
+            }
+            index += cornerCount;
         }
     }
 
-    packRecords();
+    // Turning the lists before packing gives the same records as patching them afterwards,
+    // with one pass less over the interleaved list.
     if (upAxis != 3) {
         rotateToUpAxis(upAxis);
     }
+    packRecords();
 }
 
 void Sphere::packRecords() {
     release(vertexRecords);
     const size_t vertexCount = vertices.size() / 3;
-    vertexRecords.reserve(vertexCount * floatsPerRecord);
+    vertexRecords.resize(vertexCount * floatsPerRecord);
+    float* record = vertexRecords.data();
+    const float* position = vertices.data();
+    const float* normal = normals.data();
+    const float* texCoord = texCoords.data();
     for (size_t k = 0; k < vertexCount; ++k) {
-        const float* position = vertices.data() + 3 * k;
-        const float* normal = normals.data() + 3 * k;
-        const float* texCoord = texCoords.data() + 2 * k;
-        vertexRecords.push_back(position[0]);
-        vertexRecords.push_back(position[1]);
-        vertexRecords.push_back(position[2]);
-        vertexRecords.push_back(normal[0]);
-        vertexRecords.push_back(normal[1]);
-        vertexRecords.push_back(normal[2]);
-        vertexRecords.push_back(texCoord[0]);
-        vertexRecords.push_back(texCoord[1]);
+        record[0] = position[0];
+        record[1] = position[1];
+        record[2] = position[2];
+        record[3] = normal[0];
+        record[4] = normal[1];
+        record[5] = normal[2];
+        record[6] = texCoord[0];
+        record[7] = texCoord[1];
+        record += floatsPerRecord;
+        position += 3;
+        normal += 3;
+        texCoord += 2;
     }
 }
 
 void Sphere::rotateToUpAxis(int axis) {
     // Both maps are proper rotations, so winding and outward normals survive. Any other axis
     // value leaves the mesh Z-up.
-    if (axis != 1 && axis != 2) {
-        return;
-    }
-    auto turn = [axis](float* p) {
-        const float x = p[0], y = p[1], z = p[2];
-        if (axis == 1) {
-            p[0] = z;
-            p[1] = y;
-            p[2] = -x;
-        } else {
-            p[0] = x;
-            p[1] = z;
-            p[2] = -y;
+    auto turn = [](std::vector<float>& list, int from, int to) {
+        for (size_t k = 0; k + 2 < list.size(); k += 3) {
+            float* p = list.data() + k;
+            const float moved = p[to];
+            p[to] = p[from];
+            p[from] = -moved;
         }
     };
-    const size_t vertexCount = vertices.size() / 3;
-    for (size_t k = 0; k < vertexCount; ++k) {
-        float* position = vertices.data() + 3 * k;
-        float* normal = normals.data() + 3 * k;
-        float* record = vertexRecords.data() + floatsPerRecord * k;
-        turn(position);
-        turn(normal);
-        std::copy(position, position + 3, record);
-        std::copy(normal, normal + 3, record + 3);
+    if (axis == 1) {
+        // (x, y, z) -> (z, y, -x)
+        turn(vertices, 2, 0);
+        turn(normals, 2, 0);
+    } else if (axis == 2) {
+        // (x, y, z) -> (x, z, -y)
+        turn(vertices, 2, 1);
+        turn(normals, 2, 1);
     }
 }
 

@@ -282,6 +282,17 @@ TEST_P(SphereGrid, PositionsAreTheGridComputedPerVertex) {
     }
 }
 
+TEST(SphereNegativeRadius, MirrorsThroughTheCentreAndFacesInwards) {
+    for (bool smooth : {true, false}) {
+        const Sphere mirrored(-2, 12, 6, smooth, 2);
+        const Sphere plain(2, 12, 6, smooth, 2);
+        for (size_t i = 0; i < plain.getVertices().size(); ++i) {
+            ASSERT_TRUE(sameBits(mirrored.getVertices()[i], -plain.getVertices()[i])) << i;
+        }
+        EXPECT_GT(checkOrientation(mirrored, -1.0), 0);
+    }
+}
+
 const Grid grids[] = {{36, 18, 1}, {1, 1, 1}, {1, 4, 1},    {5, 1, 1},  {3, 2, 2.5f},
                       {2, 3, 1},   {4, 2, 1}, {7, 3, 0.5f}, {13, 9, 3}, {100, 51, 1}};
 
