@@ -1,6 +1,61 @@
 #!/usr/bin/env bash
-# Starts the demo from data/. (Helper D: add the headless path: Xvfb, screenshot, Escape.)
+# Starts the demo from data/, where it finds earth2048.bmp.
+# With no DISPLAY it runs on a private Xvfb instead: waits for the first drawn frame, saves
+# build/screenshot.png, presses Escape and leaves the console output on the terminal.
+# Usage: scripts/run-demo.sh SPHERES_EXECUTABLE
 set -euo pipefail
 exe=$(realpath "$1")
-cd "$(dirname "$0")/../data"
-exec "$exe"
+root=$(realpath "$(dirname "$0")/..")
+
+if [[ -n ${DISPLAY:-} && -z ${RUN_DEMO_HEADLESS:-} ]]; then
+    cd "$root/data"
+    exec "$exe"
+fi
+if [[ -z ${RUN_DEMO_HEADLESS:-} ]]; then
+    echo "DISPLAY is not set: running the demo on Xvfb and saving build/screenshot.png"
+    RUN_DEMO_HEADLESS=1 exec "$root/scripts/with-xvfb.sh" bash "$0" "$exe"
+fi
+
+# On the private Xvfb from here on.
+screenshot=$root/build/screenshot.png
+mkdir -p "$root/build"
+cd "$root/data"
+"$exe" > >(tee "$root/build/run-demo.log") &
+app_pid=$!
+
+win=""
+for _ in $(seq 200); do
+    win=$(xdotool search --pid "$app_pid" 2>/dev/null | head -1 || true)
+    [[ -n $win ]] && break
+    kill -0 "$app_pid" 2>/dev/null || break
+    sleep 0.05
+done
+if [[ -z $win ]]; then
+    status=0
+    wait "$app_pid" || status=$?
+    echo "run-demo: the demo opened no window (exit status $status)" >&2
+    exit 1
+fi
+
+# Drawn once the middle sphere's centre is lit.
+drawn=""
+for _ in $(seq 200); do
+    if import -silent -window "$win" "$screenshot" 2>/dev/null &&
+        [[ $(convert "$screenshot" -format "%[pixel:p{750,250}]" info:) != "srgb(0,0,0)" ]]; then
+        drawn=1
+        break
+    fi
+    sleep 0.05
+done
+[[ -n $drawn ]] || echo "run-demo: no lit frame after 10 s; saving what the window shows" >&2
+# Past the first one-second interval, so the overlay shows a measured frame rate.
+sleep 1.5
+import -silent -window "$win" "$screenshot"
+
+xdotool windowfocus --sync "$win"
+xdotool key Escape
+status=0
+wait "$app_pid" || status=$?
+sleep 0.1  # let tee finish writing
+echo "run-demo: screenshot saved to build/screenshot.png; the demo exited with status $status"
+exit "$status"

@@ -1,0 +1,214 @@
+#!/usr/bin/env bash
+# Runs the built demo under a private Xvfb and drives it with xdotool like a user would.
+# Usage: end-to-end.sh SPHERES_EXECUTABLE SOURCE_DIR OUTPUT_DIR
+# Screenshots of every state are left in OUTPUT_DIR for a human to look at.
+set -euo pipefail
+
+exe=$(realpath "$1")
+source_dir=$(realpath "$2")
+out=$3
+mkdir -p "$out"
+out=$(realpath "$out")
+work=$(mktemp -d)
+xvfb_pid=""
+app_pid=""
+cleanup() {
+    [[ -n $app_pid ]] && kill "$app_pid" 2>/dev/null || true
+    [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+failures=0
+fail() {
+    echo "FAIL: $*" >&2
+    failures=$((failures + 1))
+}
+
+# With no X server at all the window cannot be made: one error line after the report, status 1.
+status=0
+(cd "$work" && env -u DISPLAY -u WAYLAND_DISPLAY "$exe" >"$out/no-display.txt") || status=$?
+[[ $status -eq 1 ]] || fail "without a display the exit status is $status, not 1"
+[[ $(sed -n 12p "$out/no-display.txt") == "[ERROR] Failed to create GLFW window" ]] ||
+    fail "without a display line 12 is not the window error: $(cat "$out/no-display.txt")"
+[[ $(wc -l <"$out/no-display.txt") -eq 12 ]] || fail "without a display more than 12 lines"
+
+# Xvfb picks a free display itself, so parallel runs cannot take each other's server.
+exec {fd}<> <(:)
+Xvfb -displayfd "$fd" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb_pid=$!
+read -r -t 10 -u "$fd" display_number || { echo "Xvfb did not start" >&2; exit 1; }
+export DISPLAY=":$display_number"
+export LIBGL_ALWAYS_SOFTWARE=1
+
+# Window id of the running demo, once it has mapped its window.
+find_window() {
+    local id=""
+    for _ in $(seq 200); do
+        id=$(xdotool search --pid "$app_pid" 2>/dev/null | head -1 || true)
+        [[ -n $id ]] && break
+        sleep 0.05
+    done
+    echo "$id"
+}
+
+shot() {
+    import -silent -window "$win" "$out/$1.png"
+}
+
+# Mean brightness (0-1) of a region WxH+X+Y of a screenshot.
+mean() {
+    convert "$out/$1.png" -crop "$2" +repage -colorspace Gray -format "%[fx:mean]" info:
+}
+
+pixel() {
+    convert "$out/$1.png" -format "%[pixel:p{$2}]" info:
+}
+
+# Regions of the three spheres at start (unit spheres 4 units away, 1500 x 500 window).
+left_sphere=330x330+156+85
+middle_sphere=330x330+585+85
+right_sphere=330x330+1014+85
+
+# Waits until the middle sphere's centre is lit: the first frame has been drawn.
+wait_for_first_frame() {
+    for _ in $(seq 200); do
+        if shot first 2>/dev/null && [[ $(pixel first 750,250) != "srgb(0,0,0)" ]]; then
+            return 0
+        fi
+        sleep 0.05
+    done
+    return 1
+}
+
+start_demo() {
+    (cd "$1" && exec "$exe" >"$out/$2.txt") &
+    app_pid=$!
+    win=$(find_window)
+    [[ -n $win ]] || { echo "no window appeared" >&2; exit 1; }
+}
+
+press() {
+    xdotool windowfocus --sync "$win"
+    xdotool key "$1"
+    sleep 0.3
+}
+
+drag() {
+    local button=$1 x=$2 y=$3 dx=$4 dy=$5
+    xdotool mousemove --window "$win" "$x" "$y"
+    sleep 0.05
+    xdotool mousedown "$button"
+    # The press reads the cursor from the server; let it arrive before moving on.
+    sleep 0.05
+    xdotool mousemove --window "$win" $((x + dx / 2)) $((y + dy / 2))
+    sleep 0.05
+    xdotool mousemove --window "$win" $((x + dx)) $((y + dy))
+    sleep 0.05
+    xdotool mouseup "$button"
+    sleep 0.3
+}
+
+stop_demo() {
+    press Escape
+    status=0
+    wait "$app_pid" || status=$?
+    app_pid=""
+    [[ $status -eq 0 ]] || fail "$1: exit status $status after Escape"
+}
+
+differs() {
+    local a=$1 b=$2 region=$3
+    local changed
+    convert "$out/$a.png" -crop "$region" +repage "$work/a.png"
+    convert "$out/$b.png" -crop "$region" +repage "$work/b.png"
+    # compare exits 1 when the images differ; the count of differing pixels goes to stderr.
+    changed=$(compare -metric AE -fuzz 2% "$work/a.png" "$work/b.png" null: 2>&1 || true)
+    [[ $changed =~ ^[0-9]+$ ]] || { echo "compare failed: $changed" >&2; exit 1; }
+    [[ $changed -gt 200 ]]
+}
+
+# --- A normal run with the texture in the working directory.
+mkdir "$work/data"
+ln -s "$source_dir/data/earth2048.bmp" "$work/data/earth2048.bmp"
+started=$(date +%s%N)
+start_demo "$work/data" run
+wait_for_first_frame || fail "no first frame"
+echo "time to first frame (incl. screenshot polling): $((($(date +%s%N) - started) / 1000000)) ms"
+sleep 1.2  # past the first frame-rate interval, so the overlay shows a measured rate
+shot fill
+[[ $(identify -format "%wx%h" "$out/fill.png") == "1500x500" ]] || fail "window is not 1500x500"
+[[ $(pixel fill 750,250) == "srgb(255,255,255)" ]] || fail "middle sphere centre not white"
+[[ $(pixel fill 750,480) == "srgb(0,0,0)" ]] || fail "background below the spheres not black"
+fill_middle=$(mean fill $middle_sphere)
+
+press d
+shot wireframe
+press d
+shot points
+press d
+shot fill-again
+wire_middle=$(mean wireframe $middle_sphere)
+points_middle=$(mean points $middle_sphere)
+awk -v f="$fill_middle" -v w="$wire_middle" -v p="$points_middle" \
+    'BEGIN { exit !(w < 0.8 * f && p < w) }' ||
+    fail "fill $fill_middle, wireframe $wire_middle, points $points_middle are not decreasing"
+for region in $left_sphere $middle_sphere $right_sphere; do
+    differs fill fill-again "$region" && fail "three D presses do not return to filled ($region)"
+done
+
+press space
+shot inside-out
+differs fill inside-out $right_sphere || fail "space did not turn the textured sphere inside out"
+press space
+shot outside-again
+differs fill outside-again $right_sphere && fail "space twice does not restore the spheres"
+
+drag 1 1179 250 90 40
+shot turned
+differs fill turned $right_sphere || fail "a left drag did not turn the textured sphere"
+
+# Up by 40 units: 8 units of distance farther, the spheres shrink.
+drag 3 750 300 0 -40
+shot farther
+[[ $(pixel farther 750,250) != "srgb(0,0,0)" ]] || fail "middle sphere gone after moving away"
+[[ $(pixel farther 750,170) == "srgb(0,0,0)" ]] || fail "a right drag did not shrink the spheres"
+
+stop_demo "normal run"
+expected_report="===== Sphere =====
+        Radius: 1
+  Sector Count: 36
+   Stack Count: 18
+Smooth Shading: true
+       Up Axis: Y
+Triangle Count: 1224
+   Index Count: 3672
+  Vertex Count: 703
+  Normal Count: 703
+TexCoord Count: 703"
+[[ $(head -11 "$out/run.txt") == "$expected_report" ]] || fail "report differs: $(head -11 "$out/run.txt")"
+[[ $(sed -n 12p "$out/run.txt") == "GLFW window is created: 1500x500 (Framebuffer: 1500x500)" ]] ||
+    fail "window line: $(sed -n 12p "$out/run.txt")"
+sed -n 13p "$out/run.txt" | grep -Eq '^OpenGL Version: [4-9]\.[0-9]+ \(Core Profile\)|^OpenGL Version: 3\.[3-9] \(Core Profile\)' ||
+    fail "not a core context of at least 3.3: $(sed -n 13p "$out/run.txt")"
+sed -n 14p "$out/run.txt" | grep -Eq '^GLSL Version: [0-9]+\.[0-9]+' || fail "GLSL line: $(sed -n 14p "$out/run.txt")"
+sed -n 15p "$out/run.txt" | grep -Eq '^Loaded a texture: ID=[1-9][0-9]*$' || fail "texture line: $(sed -n 15p "$out/run.txt")"
+[[ $(sed -n 16p "$out/run.txt") == "Terminate program" ]] || fail "line 16 is not the last line"
+[[ $(wc -l <"$out/run.txt") -eq 16 ]] || fail "unexpected output lines: $(cat "$out/run.txt")"
+
+# --- Without the texture file the demo says so and keeps running.
+mkdir "$work/empty"
+start_demo "$work/empty" no-texture
+wait_for_first_frame || fail "no frame without a texture"
+shot no-texture
+[[ $(pixel no-texture 750,250) == "srgb(255,255,255)" ]] || fail "middle sphere not drawn without a texture"
+stop_demo "run without texture"
+[[ $(sed -n 15p "$out/no-texture.txt") == "[ERROR] Failed to load a texture" ]] ||
+    fail "missing texture line: $(sed -n 15p "$out/no-texture.txt")"
+[[ $(tail -1 "$out/no-texture.txt") == "Terminate program" ]] || fail "no last line without texture"
+
+if [[ $failures -gt 0 ]]; then
+    echo "$failures check(s) failed; screenshots in $out" >&2
+    exit 1
+fi
+echo "all end-to-end checks passed; screenshots in $out"
