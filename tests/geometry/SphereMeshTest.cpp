@@ -146,10 +146,10 @@ TEST_P(SphereMesh, RecordsInterleaveTheVertexLists) {
     }
 }
 
-TEST_P(SphereMesh, FacesOutwardThenInwardAfterTurningInsideOut) {
-    if (grid().sectors < 3) {
-        GTEST_SKIP() << "fewer than three sectors enclose no volume";
-    }
+// Grids of at least three sectors, which enclose a volume.
+class SphereSolid : public SphereMesh {};
+
+TEST_P(SphereSolid, FacesOutwardThenInwardAfterTurningInsideOut) {
     Sphere sphere = make();
     const int judged = checkOrientation(sphere, 1.0);
     EXPECT_EQ(uint64_t(judged), grid().stacks == 1 ? 0 : expectedTriangleCount(grid(), smooth()));
@@ -293,13 +293,23 @@ TEST(SphereNegativeRadius, MirrorsThroughTheCentreAndFacesInwards) {
     }
 }
 
-const Grid grids[] = {{36, 18, 1}, {1, 1, 1}, {1, 4, 1},    {5, 1, 1},  {3, 2, 2.5f},
-                      {2, 3, 1},   {4, 2, 1}, {7, 3, 0.5f}, {13, 9, 3}, {100, 51, 1}};
+const Grid solidGrids[] = {{36, 18, 1},  {5, 1, 1},  {3, 2, 2.5f}, {4, 2, 1},
+                           {7, 3, 0.5f}, {13, 9, 3}, {100, 51, 1}};
+// One or two sectors enclose no volume: orientation is undefined, everything else holds.
+const Grid thinGrids[] = {{1, 1, 1}, {1, 4, 1}, {2, 3, 1}};
 
-INSTANTIATE_TEST_SUITE_P(Table, SphereMesh,
-                         ::testing::Combine(::testing::ValuesIn(grids), ::testing::Bool(),
+INSTANTIATE_TEST_SUITE_P(Solid, SphereMesh,
+                         ::testing::Combine(::testing::ValuesIn(solidGrids), ::testing::Bool(),
                                             ::testing::Values(1, 2, 3)));
-INSTANTIATE_TEST_SUITE_P(Table, SphereGrid,
-                         ::testing::Combine(::testing::ValuesIn(grids), ::testing::Bool()));
+INSTANTIATE_TEST_SUITE_P(Thin, SphereMesh,
+                         ::testing::Combine(::testing::ValuesIn(thinGrids), ::testing::Bool(),
+                                            ::testing::Values(1, 2, 3)));
+INSTANTIATE_TEST_SUITE_P(Solid, SphereSolid,
+                         ::testing::Combine(::testing::ValuesIn(solidGrids), ::testing::Bool(),
+                                            ::testing::Values(1, 2, 3)));
+INSTANTIATE_TEST_SUITE_P(Solid, SphereGrid,
+                         ::testing::Combine(::testing::ValuesIn(solidGrids), ::testing::Bool()));
+INSTANTIATE_TEST_SUITE_P(Thin, SphereGrid,
+                         ::testing::Combine(::testing::ValuesIn(thinGrids), ::testing::Bool()));
 
 }  // namespace
