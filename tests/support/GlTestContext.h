@@ -22,7 +22,8 @@ private:
 };
 
 // In a TEST body or SetUp: skips the test with a clear reason when the context is missing.
-#define REQUIRE_GL_CONTEXT(ctx)                                                        \
-    do {                                                                               \
-        if (!(ctx).ok()) GTEST_SKIP() << "no OpenGL 3.3 core context (is DISPLAY set?)"; \
+#define REQUIRE_GL_CONTEXT(ctx)                                             \
+    do {                                                                    \
+        if (!(ctx).ok())                                                    \
+            GTEST_SKIP() << "no OpenGL 3.3 core context (is DISPLAY set?)"; \
     } while (0)
