@@ -62,7 +62,8 @@ mean() {
 }
 
 pixel() {
-    convert "$out/$1.png" -format "%[pixel:p{$2}]" info:
+    # A black screenshot is stored as greyscale; name every colour in sRGB.
+    convert "$out/$1.png" -colorspace sRGB -format "%[pixel:p{$2}]" info:
 }
 
 # Regions of the three spheres at start (unit spheres 4 units away, 1500 x 500 window).
@@ -117,6 +118,11 @@ stop_demo() {
     [[ $status -eq 0 ]] || fail "$1: exit status $status after Escape"
 }
 
+# Pixels of exactly one colour (e.g. "#FFFF00") in a region WxH+X+Y of a screenshot.
+count_colour() {
+    convert "$out/$1.png" -crop "$2" +repage txt:- | grep -c "$3" || true
+}
+
 differs() {
     local a=$1 b=$2 region=$3
     local changed
@@ -135,8 +141,18 @@ started=$(date +%s%N)
 start_demo "$work/data" run
 wait_for_first_frame || fail "no first frame"
 echo "time to first frame (incl. screenshot polling): $((($(date +%s%N) - started) / 1000000)) ms"
+# The overlay of the first frame: five white lines of 20 units from the top-left corner, and in
+# the first second "0.0 FPS" in yellow from x = 1429, one unit from the right edge.
+for line in 1 2 3 4 5; do
+    [[ $(count_colour first "200x20+1+$((20 * line - 20))" "#FFFFFF") -gt 100 ]] ||
+        fail "overlay line $line is not in its place"
+done
+[[ $(count_colour first 71x20+1429+0 "#FFFF00") -gt 100 ]] || fail "no yellow 0.0 FPS at x = 1429"
+[[ $(count_colour first 100x20+1329+0 "#FFFF00") -eq 0 ]] || fail "frame-rate text wider than 0.0 FPS at first"
 sleep 1.2  # past the first frame-rate interval, so the overlay shows a measured rate
 shot fill
+# A measured rate of 10 FPS or more is at least a unit wider than "0.0 FPS".
+[[ $(count_colour fill 100x20+1329+0 "#FFFF00") -gt 0 ]] || fail "the frame rate still reads 0.0 FPS"
 [[ $(identify -format "%wx%h" "$out/fill.png") == "1500x500" ]] || fail "window is not 1500x500"
 [[ $(pixel fill 750,250) == "srgb(255,255,255)" ]] || fail "middle sphere centre not white"
 [[ $(pixel fill 750,480) == "srgb(0,0,0)" ]] || fail "background below the spheres not black"
