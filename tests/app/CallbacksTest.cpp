@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "AppGlTest.h"
@@ -16,6 +17,11 @@ struct CursorCase {
     float spinAngleX, spinAngleY, viewDistance;
     double cursorX, cursorY;
 };
+
+// Failure messages name the case instead of dumping its bytes.
+void PrintTo(const CursorCase& c, std::ostream* os) {
+    *os << c.label;
+}
 
 // One degree per screen unit; 0.2 units of distance per unit of vertical travel, downwards
 // bringing the spheres nearer; with both buttons the turn takes the movement.

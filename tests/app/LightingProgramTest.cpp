@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "AppGlTest.h"
@@ -82,6 +83,11 @@ struct BrokenSourceCase {
     bool brokenVertex;
     bool brokenFragment;
 };
+
+// Failure messages name the case instead of dumping its bytes.
+void PrintTo(const BrokenSourceCase& c, std::ostream* os) {
+    *os << c.label;
+}
 
 class LightingProgramFailureTest : public AppGlTest,
                                    public ::testing::WithParamInterface<BrokenSourceCase> {};

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -271,6 +272,11 @@ struct TurnCase {
     const char* label;
     float spinAngleY;
 };
+
+// Failure messages name the case instead of dumping its bytes.
+void PrintTo(const TurnCase& c, std::ostream* os) {
+    *os << c.label;
+}
 
 class TexturedSpherePixelTest : public ScenePixelTest,
                                 public ::testing::WithParamInterface<TurnCase> {};

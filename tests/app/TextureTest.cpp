@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,11 @@ struct TextureCase {
     GLint internalFormat;
     std::vector<unsigned char> texels;  // top row first, red first
 };
+
+// Failure messages name the case instead of dumping its bytes.
+void PrintTo(const TextureCase& c, std::ostream* os) {
+    *os << c.label;
+}
 
 // Rows of 9, 5 and 8 bytes: the first two are not multiples of 4.
 const TextureCase textureCases[] = {
