@@ -37,11 +37,12 @@ if [[ -z $win ]]; then
     exit 1
 fi
 
-# Drawn once the middle sphere's centre is lit.
+# Drawn once the middle sphere's centre is lit; a black window is stored as greyscale, so
+# the pixel is named in sRGB either way.
 drawn=""
 for _ in $(seq 200); do
     if import -silent -window "$win" "$screenshot" 2>/dev/null &&
-        [[ $(convert "$screenshot" -format "%[pixel:p{750,250}]" info:) != "srgb(0,0,0)" ]]; then
+        [[ $(convert "$screenshot" -colorspace sRGB -format "%[pixel:p{750,250}]" info:) != "srgb(0,0,0)" ]]; then
         drawn=1
         break
     fi
