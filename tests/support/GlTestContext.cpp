@@ -1,6 +1,11 @@
 #include "GlTestContext.h"
 
 #include <cstdio>
+#include <cstdlib>
+
+bool glContextRequired() {
+    return std::getenv("SPHERES_REQUIRE_GL") != nullptr;
+}
 
 namespace {
 

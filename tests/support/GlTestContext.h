@@ -21,9 +21,16 @@ private:
     GLFWwindow* window = nullptr;
 };
 
-// In a TEST body or SetUp: skips the test with a clear reason when the context is missing.
+// In a TEST body or SetUp: skips the test with a clear reason when the context is missing, or
+// fails it when SPHERES_REQUIRE_GL is set (scripts/with-xvfb.sh sets it), so a lost display
+// never passes as a skip.
+bool glContextRequired();
+
 #define REQUIRE_GL_CONTEXT(ctx)                                             \
     do {                                                                    \
-        if (!(ctx).ok())                                                    \
+        if (!(ctx).ok()) {                                                  \
+            if (glContextRequired())                                        \
+                FAIL() << "no OpenGL 3.3 core context";                     \
             GTEST_SKIP() << "no OpenGL 3.3 core context (is DISPLAY set?)"; \
+        }                                                                   \
     } while (0)
