@@ -8,24 +8,26 @@
 #include "SphereBuffers.h"
 #include "Texture.h"
 
-int main(int /*argc*/, char** argv) {
-    // 1-2. Both meshes already exist: they are built during static initialisation.
+int main(int argc, char** argv) {
+    // Both meshes already exist: they are built during static initialisation.
     resetAppState();
     sphereSmooth.printReport();
 
-    // 3-5. A failed glfwInit shows up as a missing window.
+    // A failed glfwInit shows up as a missing window.
     glfwInit();
     glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
     glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
     glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
-    app.window = glfwCreateWindow(1500, 500, argv[0], nullptr, nullptr);
+    // The title is the path the program was started by; a launcher may pass no arguments at all.
+    const char* title = argc > 0 && argv[0] != nullptr ? argv[0] : "spheres";
+    app.window = glfwCreateWindow(1500, 500, title, nullptr, nullptr);
     if (app.window == nullptr) {
         std::cout << "[ERROR] Failed to create GLFW window" << std::endl;
         glfwTerminate();
         return 1;
     }
 
-    // 6. The real sizes; a window manager or a high-density display may change them.
+    // The real sizes; a window manager or a high-density display may change them.
     int width = 0;
     int height = 0;
     int fbWidth = 0;
@@ -35,25 +37,24 @@ int main(int /*argc*/, char** argv) {
     std::cout << "GLFW window is created: " << width << "x" << height
               << " (Framebuffer: " << fbWidth << "x" << fbHeight << ")" << std::endl;
 
-    // 7-8. libepoxy resolves GL entry points on first use, so there is nothing to load here.
+    // libepoxy resolves GL entry points on first use, so there is nothing to load here.
     glfwMakeContextCurrent(app.window);
 
-    // 9.
     std::cout << "OpenGL Version: " << glGetString(GL_VERSION) << std::endl;
     std::cout << "GLSL Version: " << glGetString(GL_SHADING_LANGUAGE_VERSION) << std::endl;
 
-    // 10-12. A failed program prints its logs; the demo goes on and draws nothing lit.
+    // A failed program prints its logs; the demo goes on and draws nothing lit.
     setFixedGlState();
     createLightingProgram();
     createSphereBuffers();
 
-    // 13. Always true; shader failures are printed.
+    // Always true; shader failures are printed.
     fontRenderer.initialize();
 
-    // 14. GLFW errors before this point are not printed.
+    // GLFW errors before this point are not printed.
     registerCallbacks(app.window);
 
-    // 15. A missing texture is not fatal: the right sphere samples texture 0.
+    // A missing texture is not fatal: the right sphere samples texture 0.
     app.earthTexture = createTexture("earth2048.bmp");
     if (app.earthTexture != 0) {
         std::cout << "Loaded a texture: ID=" << app.earthTexture << std::endl;
@@ -61,7 +62,6 @@ int main(int /*argc*/, char** argv) {
         std::cout << "[ERROR] Failed to load a texture" << std::endl;
     }
 
-    // 16-17.
     updateProjection();
     glfwSwapInterval(1);
 
