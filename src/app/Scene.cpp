@@ -5,7 +5,11 @@
 
 namespace {
 
-void drawSphere(const Mat4& viewMatrix, const Mat4& modelMatrix, GLuint vao, const Sphere& sphere) {
+// The middle sphere sets no texture flag and draws with the left one's.
+constexpr int keepTextureFlag = -1;
+
+void drawSphere(const Mat4& viewMatrix, const Mat4& modelMatrix, int textureUsed, GLuint vao,
+                const Sphere& sphere) {
     app.modelViewMatrix = viewMatrix * modelMatrix;
     const Mat4 modelViewProjection = app.projectionMatrix * app.modelViewMatrix;
     // The model-view is rotation and translation only, so without its translation it is its
@@ -19,6 +23,8 @@ void drawSphere(const Mat4& viewMatrix, const Mat4& modelMatrix, GLuint vao, con
     glUniformMatrix4fv(app.uModelView, 1, GL_FALSE, app.modelViewMatrix.data());
     glUniformMatrix4fv(app.uModelViewProjection, 1, GL_FALSE, modelViewProjection.data());
     glUniformMatrix4fv(app.uNormalMatrix, 1, GL_FALSE, normalMatrix.data());
+    if (textureUsed != keepTextureFlag)
+        glUniform1i(app.uTextureUsed, textureUsed);
     glBindVertexArray(vao);
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(sphere.getIndexCount()), GL_UNSIGNED_INT,
                    nullptr);
@@ -62,11 +68,9 @@ void drawScene() {
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, app.earthTexture);
 
-    glUniform1i(app.uTextureUsed, 0);
-    drawSphere(viewMatrix, leftModel, app.vaoFlat, sphereFlat);
-    drawSphere(viewMatrix, rotation, app.vaoSmooth, sphereSmooth);
-    glUniform1i(app.uTextureUsed, 1);
-    drawSphere(viewMatrix, rightModel, app.vaoSmooth, sphereSmooth);
+    drawSphere(viewMatrix, leftModel, 0, app.vaoFlat, sphereFlat);
+    drawSphere(viewMatrix, rotation, keepTextureFlag, app.vaoSmooth, sphereSmooth);
+    drawSphere(viewMatrix, rightModel, 1, app.vaoSmooth, sphereSmooth);
 
     glBindTexture(GL_TEXTURE_2D, 0);
     glBindVertexArray(0);

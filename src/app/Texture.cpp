@@ -31,6 +31,13 @@ GLuint createTexture(const std::string& fileName) {
             return 0;
     }
 
+    // GL would refuse a larger image without a word and leave an empty texture behind a name
+    // that looks like success.
+    GLint maxSize = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+    if (bmp.getWidth() > maxSize || bmp.getHeight() > maxSize)
+        return 0;
+
     GLuint texture = 0;
     glGenTextures(1, &texture);
     glBindTexture(GL_TEXTURE_2D, texture);

@@ -156,3 +156,14 @@ TEST_F(TextureFailureTest, MissingOrForeignFileGivesNoTexture) {
     expectNoTextureFrom(path);
     std::remove(path.c_str());
 }
+
+TEST_F(TextureFailureTest, ImageWiderThanTheDriverAllowsGivesNoTexture) {
+    GLint maxSize = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+    ASSERT_GT(maxSize, 0);
+    const std::string path = tempPath("too-wide.bmp");
+    writeBmp(path, maxSize + 1, 1, 8,
+             std::vector<unsigned char>(static_cast<size_t>(maxSize) + 1, 128));
+    expectNoTextureFrom(path);
+    std::remove(path.c_str());
+}
