@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdint>
 #include <fstream>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -94,6 +95,11 @@ struct AcceptedCase {
     Bytes pixels;
     Bytes pixelsRgb;
 };
+
+// Test names and failures show the case name instead of its bytes.
+void PrintTo(const AcceptedCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 std::vector<AcceptedCase> acceptedCases() {
     return {
@@ -212,6 +218,11 @@ struct RefusedCase {
     std::string bytes;
     const char* message;
 };
+
+// Test names and failures show the case name instead of its bytes.
+void PrintTo(const RefusedCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 const std::vector<std::uint32_t> eightBitMasks = {0xFF0000, 0xFF00, 0xFF, 0xFF000000};
 
@@ -361,6 +372,11 @@ struct RunLengthLimitCase {
     Bytes pixels;
 };
 
+// Test names and failures show the case name instead of its bytes.
+void PrintTo(const RunLengthLimitCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 std::vector<RunLengthLimitCase> runLengthLimitCases() {
     return {
         {"encodedRunPastImageIsDropped", rle8(2, 1, {0xFF, 0x11, 0x00, 0x01}), {0x11, 0x11}},
@@ -421,6 +437,11 @@ struct FlipCase {
     Bytes before;
     Bytes after;
 };
+
+// Test names and failures show the case name instead of its bytes.
+void PrintTo(const FlipCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class FlipVertical : public testing::TestWithParam<FlipCase> {};
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -109,6 +110,11 @@ struct DescriptorCase {
     const char* text;
     const char* tables;  // as described by describe()
 };
+
+// Test names and failures show the case name instead of its bytes.
+void PrintTo(const DescriptorCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ReadDescriptor : public ::testing::TestWithParam<DescriptorCase> {};
 
