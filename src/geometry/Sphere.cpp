@@ -34,6 +34,142 @@ void release(std::vector<T>& list) {
     std::vector<T>().swap(list);
 }
 
+// Appends to the mesh's lists, which are reserved at their exact final sizes. Elements are
+// gathered in small batches that stay in the first-level cache and are appended with one
+// copy per list, so each byte of the lists is written once, straight into fresh memory:
+// no zero-fill beforehand, no per-element capacity check, no later pass to interleave or turn.
+class MeshWriter {
+public:
+    MeshWriter(std::vector<float>& vertices, std::vector<float>& normals,
+               std::vector<float>& texCoords, std::vector<uint32_t>& indices,
+               std::vector<uint32_t>& lineIndices, std::vector<float>& records, int upAxis)
+        : vertices(vertices),
+          normals(normals),
+          texCoords(texCoords),
+          indices(indices),
+          lineIndices(lineIndices),
+          records(records),
+          upAxis(upAxis) {}
+
+    void reserve(uint64_t vertexCount, uint64_t indexCount, uint64_t lineIndexCount) {
+        reserveExactly(vertices, 3 * vertexCount);
+        reserveExactly(normals, 3 * vertexCount);
+        reserveExactly(texCoords, 2 * vertexCount);
+        reserveExactly(records, floatsPerRecord * vertexCount);
+        reserveExactly(indices, indexCount);
+        reserveExactly(lineIndices, lineIndexCount);
+    }
+
+    // Takes the Z-up vertex. Both turns are proper rotations, so winding and outward normals
+    // survive: axis 1 maps (x, y, z) to (z, y, -x), axis 2 to (x, z, -y), any other axis
+    // leaves the mesh Z-up.
+    void pushVertex(float x, float y, float z, float nx, float ny, float nz, float s, float t) {
+        if (upAxis == 1) {
+            stageVertex(z, y, -x, nz, ny, -nx, s, t);
+        } else if (upAxis == 2) {
+            stageVertex(x, z, -y, nx, nz, -ny, s, t);
+        } else {
+            stageVertex(x, y, z, nx, ny, nz, s, t);
+        }
+    }
+    void pushTriangle(uint32_t i1, uint32_t i2, uint32_t i3) {
+        uint32_t* out = stagedIndices + stagedIndexCount;
+        out[0] = i1;
+        out[1] = i2;
+        out[2] = i3;
+        stagedIndexCount += 3;
+        if (stagedIndexCount == 3 * batch) {
+            flushIndices();
+        }
+    }
+    void pushSegment(uint32_t i1, uint32_t i2) {
+        uint32_t* out = stagedLineIndices + stagedLineIndexCount;
+        out[0] = i1;
+        out[1] = i2;
+        stagedLineIndexCount += 2;
+        if (stagedLineIndexCount == 2 * batch) {
+            flushLineIndices();
+        }
+    }
+    // Appends what is still staged; call once after the last push.
+    void finish() {
+        flushVertices();
+        flushIndices();
+        flushLineIndices();
+    }
+
+private:
+    static constexpr size_t batch = 256;
+
+    template <typename T>
+    static void reserveExactly(std::vector<T>& list, uint64_t size) {
+        release(list);
+        list.reserve(static_cast<size_t>(size));
+    }
+    template <typename T>
+    static void append(std::vector<T>& list, const T* staged, size_t count) {
+        list.insert(list.end(), staged, staged + count);
+    }
+    void stageVertex(float x, float y, float z, float nx, float ny, float nz, float s, float t) {
+        float* position = stagedVertices + 3 * stagedVertexCount;
+        float* normal = stagedNormals + 3 * stagedVertexCount;
+        float* texCoord = stagedTexCoords + 2 * stagedVertexCount;
+        float* record = stagedRecords + floatsPerRecord * stagedVertexCount;
+        position[0] = x;
+        position[1] = y;
+        position[2] = z;
+        normal[0] = nx;
+        normal[1] = ny;
+        normal[2] = nz;
+        texCoord[0] = s;
+        texCoord[1] = t;
+        record[0] = x;
+        record[1] = y;
+        record[2] = z;
+        record[3] = nx;
+        record[4] = ny;
+        record[5] = nz;
+        record[6] = s;
+        record[7] = t;
+        if (++stagedVertexCount == batch) {
+            flushVertices();
+        }
+    }
+    void flushVertices() {
+        append(vertices, stagedVertices, 3 * stagedVertexCount);
+        append(normals, stagedNormals, 3 * stagedVertexCount);
+        append(texCoords, stagedTexCoords, 2 * stagedVertexCount);
+        append(records, stagedRecords, floatsPerRecord * stagedVertexCount);
+        stagedVertexCount = 0;
+    }
+    void flushIndices() {
+        append(indices, stagedIndices, stagedIndexCount);
+        stagedIndexCount = 0;
+    }
+    void flushLineIndices() {
+        append(lineIndices, stagedLineIndices, stagedLineIndexCount);
+        stagedLineIndexCount = 0;
+    }
+
+    std::vector<float>& vertices;
+    std::vector<float>& normals;
+    std::vector<float>& texCoords;
+    std::vector<uint32_t>& indices;
+    std::vector<uint32_t>& lineIndices;
+    std::vector<float>& records;
+    int upAxis;
+
+    size_t stagedVertexCount = 0;
+    float stagedVertices[3 * batch];
+    float stagedNormals[3 * batch];
+    float stagedTexCoords[2 * batch];
+    float stagedRecords[floatsPerRecord * batch];
+    size_t stagedIndexCount = 0;
+    uint32_t stagedIndices[3 * batch];
+    size_t stagedLineIndexCount = 0;
+    uint32_t stagedLineIndices[2 * batch];
+};
+
 }  // namespace
 
 Sphere::Sphere(float radius, int sectorCount, int stackCount, bool smooth, int upAxis)
@@ -104,27 +240,11 @@ uint32_t Sphere::getIndexBytes() const {
     return static_cast<uint32_t>(indices.size() * sizeof(uint32_t));
 }
 
-void Sphere::clearLists() {
-    release(vertices);
-    release(normals);
-    release(texCoords);
-    release(indices);
-    release(lineIndices);
-}
-
-void Sphere::sizeLists(const MeshSizes& sizes) {
-    vertices.resize(3 * sizes.vertexCount);
-    normals.resize(3 * sizes.vertexCount);
-    texCoords.resize(2 * sizes.vertexCount);
-    indices.resize(sizes.indexCount);
-    lineIndices.resize(sizes.lineIndexCount);
-    filled = FillCounts();
-}
-
 void Sphere::generateSmooth() {
     const float pi = std::acos(-1.0f);
-    clearLists();
-    sizeLists(sizesFor(sectorCount, stackCount, true));
+    const MeshSizes sizes = sizesFor(sectorCount, stackCount, true);
+    MeshWriter out(vertices, normals, texCoords, indices, lineIndices, vertexRecords, upAxis);
+    out.reserve(sizes.vertexCount, sizes.indexCount, sizes.lineIndexCount);
 
     const float lengthInv = 1.0f / radius;
     const float sectorStep = (pi + pi) / static_cast<float>(sectorCount);
@@ -133,6 +253,7 @@ void Sphere::generateSmooth() {
     std::vector<float> sectorSin;
     fillSectorTable(sectorCount, sectorStep, sectorCos, sectorSin);
 
+    // One pass writes the lists and the records together, already turned to the up axis.
     for (int i = 0; i <= stackCount; ++i) {
         const float stackAngle = pi * 0.5f - static_cast<float>(i) * stackStep;
         const float xy = radius * std::cos(stackAngle);
@@ -141,9 +262,8 @@ void Sphere::generateSmooth() {
         for (int j = 0; j <= sectorCount; ++j) {
             const float x = xy * sectorCos[j];
             const float y = xy * sectorSin[j];
-            appendPosition(x, y, z);
-            appendNormal(x * lengthInv, y * lengthInv, z * lengthInv);
-            appendTexCoord(static_cast<float>(j) / static_cast<float>(sectorCount), t);
+            out.pushVertex(x, y, z, x * lengthInv, y * lengthInv, z * lengthInv,
+                           static_cast<float>(j) / static_cast<float>(sectorCount), t);
         }
     }
 
@@ -153,24 +273,18 @@ void Sphere::generateSmooth() {
         uint32_t k2 = k1 + ringSize;
         for (int j = 0; j < sectorCount; ++j, ++k1, ++k2) {
             if (i != 0) {
-                appendTriangle(k1, k2, k1 + 1);
+                out.pushTriangle(k1, k2, k1 + 1);
             }
             if (i != stackCount - 1) {
-                appendTriangle(k1 + 1, k2, k2 + 1);
+                out.pushTriangle(k1 + 1, k2, k2 + 1);
             }
-            appendSegment(k1, k2);
+            out.pushSegment(k1, k2);
             if (i != 0) {
-                appendSegment(k1, k1 + 1);
+                out.pushSegment(k1, k1 + 1);
             }
         }
     }
-
-    // Turning the lists before packing gives the same records as patching them afterwards,
-    // with one pass less over the interleaved list.
-    if (upAxis != 3) {
-        rotateToUpAxis(upAxis);
-    }
-    packRecords();
+    out.finish();
 }
 
 void Sphere::generateFlat() {
@@ -181,32 +295,34 @@ void Sphere::generateFlat() {
     std::vector<float> sectorSin;
     fillSectorTable(sectorCount, sectorStep, sectorCos, sectorSin);
 
+    const MeshSizes sizes = sizesFor(sectorCount, stackCount, false);
+    MeshWriter out(vertices, normals, texCoords, indices, lineIndices, vertexRecords, upAxis);
+    out.reserve(sizes.vertexCount, sizes.indexCount, sizes.lineIndexCount);
+
+    // Only two rings of the grid are alive at a time: the band's top and bottom.
     const size_t ringSize = static_cast<size_t>(sectorCount) + 1;
-    std::vector<GridPoint> grid;
-    grid.reserve((static_cast<size_t>(stackCount) + 1) * ringSize);
-    for (int i = 0; i <= stackCount; ++i) {
+    std::vector<GridPoint> ring(ringSize);
+    std::vector<GridPoint> nextRing(ringSize);
+    auto fillRing = [&](int i, std::vector<GridPoint>& points) {
         const float stackAngle = pi * 0.5f - static_cast<float>(i) * stackStep;
         const float xy = radius * std::cos(stackAngle);
         const float z = radius * std::sin(stackAngle);
         const float t = static_cast<float>(i) / static_cast<float>(stackCount);
         for (int j = 0; j <= sectorCount; ++j) {
-            grid.push_back({xy * sectorCos[j], xy * sectorSin[j], z,
-                            static_cast<float>(j) / static_cast<float>(sectorCount), t});
+            points[j] = {xy * sectorCos[j], xy * sectorSin[j], z,
+                         static_cast<float>(j) / static_cast<float>(sectorCount), t};
         }
-    }
-
-    clearLists();
-    sizeLists(sizesFor(sectorCount, stackCount, false));
+    };
+    fillRing(0, ring);
 
     uint32_t index = 0;
     for (int i = 0; i < stackCount; ++i) {
-        const GridPoint* ring = grid.data() + static_cast<size_t>(i) * ringSize;
-        const GridPoint* nextRing = ring + ringSize;
+        fillRing(i + 1, nextRing);
         for (int j = 0; j < sectorCount; ++j) {
-            const GridPoint* c1 = ring + j;
-            const GridPoint* c2 = nextRing + j;
-            const GridPoint* c3 = ring + j + 1;
-            const GridPoint* c4 = nextRing + j + 1;
+            const GridPoint* c1 = &ring[j];
+            const GridPoint* c2 = &nextRing[j];
+            const GridPoint* c3 = &ring[j + 1];
+            const GridPoint* c4 = &nextRing[j + 1];
             // Ring 0 and the last ring are poles: their cells are the single triangles
             // pole-c2-c4 and c1-pole-c3. Other cells are planar quadrilaterals split along
             // c3-c2, both halves carrying the normal of the first.
@@ -223,74 +339,22 @@ void Sphere::generateFlat() {
                 corners[0]->x, corners[0]->y, corners[0]->z, corners[1]->x, corners[1]->y,
                 corners[1]->z, corners[2]->x, corners[2]->y, corners[2]->z);
             for (uint32_t n = 0; n < cornerCount; ++n) {
-                appendPosition(corners[n]->x, corners[n]->y, corners[n]->z);
-                appendNormal(normal[0], normal[1], normal[2]);
-                appendTexCoord(corners[n]->s, corners[n]->t);
+                out.pushVertex(corners[n]->x, corners[n]->y, corners[n]->z, normal[0], normal[1],
+                               normal[2], corners[n]->s, corners[n]->t);
             }
-            appendTriangle(index, index + 1, index + 2);
+            out.pushTriangle(index, index + 1, index + 2);
             if (cornerCount == 4) {
-                appendTriangle(index + 2, index + 1, index + 3);
+                out.pushTriangle(index + 2, index + 1, index + 3);
             }
-            appendSegment(index, index + 1);
+            out.pushSegment(index, index + 1);
             if (i != 0) {
-                appendSegment(index, index + 2);
+                out.pushSegment(index, index + 2);
             }
             index += cornerCount;
         }
+        ring.swap(nextRing);
     }
-
-    // Turning the lists before packing gives the same records as patching them afterwards,
-    // with one pass less over the interleaved list.
-    if (upAxis != 3) {
-        rotateToUpAxis(upAxis);
-    }
-    packRecords();
-}
-
-void Sphere::packRecords() {
-    release(vertexRecords);
-    const size_t vertexCount = vertices.size() / 3;
-    vertexRecords.resize(vertexCount * floatsPerRecord);
-    float* record = vertexRecords.data();
-    const float* position = vertices.data();
-    const float* normal = normals.data();
-    const float* texCoord = texCoords.data();
-    for (size_t k = 0; k < vertexCount; ++k) {
-        record[0] = position[0];
-        record[1] = position[1];
-        record[2] = position[2];
-        record[3] = normal[0];
-        record[4] = normal[1];
-        record[5] = normal[2];
-        record[6] = texCoord[0];
-        record[7] = texCoord[1];
-        record += floatsPerRecord;
-        position += 3;
-        normal += 3;
-        texCoord += 2;
-    }
-}
-
-void Sphere::rotateToUpAxis(int axis) {
-    // Both maps are proper rotations, so winding and outward normals survive. Any other axis
-    // value leaves the mesh Z-up.
-    auto turn = [](std::vector<float>& list, int from, int to) {
-        for (size_t k = 0; k + 2 < list.size(); k += 3) {
-            float* p = list.data() + k;
-            const float moved = p[to];
-            p[to] = p[from];
-            p[from] = -moved;
-        }
-    };
-    if (axis == 1) {
-        // (x, y, z) -> (z, y, -x)
-        turn(vertices, 2, 0);
-        turn(normals, 2, 0);
-    } else if (axis == 2) {
-        // (x, y, z) -> (x, z, -y)
-        turn(vertices, 2, 1);
-        turn(normals, 2, 1);
-    }
+    out.finish();
 }
 
 void Sphere::turnInsideOut() {

@@ -1,0 +1,134 @@
+#include "BmpFiles.h"
+
+#include <cstdint>
+#include <fstream>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+
+void put(Bytes& out, std::uint32_t value, int length) {
+    for (int i = 0; i < length; ++i) {
+        out.push_back(static_cast<unsigned char>(value >> (8 * i)));
+    }
+}
+
+// Flat bands broken by noisy stretches, so that run-length files hold both kinds of run.
+unsigned char sample(int x, int y, int channel, std::uint32_t& noise) {
+    noise = noise * 1664525u + 1013904223u;
+    if ((x / 64 + y / 32) % 3 == 0) {
+        return static_cast<unsigned char>(noise >> 24);
+    }
+    return static_cast<unsigned char>((x / 16) * 7 + (y / 8) * 3 + channel * 85);
+}
+
+void encodeRow(const Bytes& row, Bytes& out) {
+    const std::size_t width = row.size();
+    std::size_t x = 0;
+    while (x < width) {
+        std::size_t run = 1;
+        while (x + run < width && run < 255 && row[x + run] == row[x]) {
+            ++run;
+        }
+        if (run >= 3 || width - x < 3) {
+            out.push_back(static_cast<unsigned char>(run));
+            out.push_back(row[x]);
+            x += run;
+            continue;
+        }
+        // An absolute run up to the next stretch of three equal bytes.
+        std::size_t length = 0;
+        while (x + length < width && length < 255 &&
+               !(x + length + 2 < width && row[x + length] == row[x + length + 1] &&
+                 row[x + length] == row[x + length + 2])) {
+            ++length;
+        }
+        if (length < 3) {
+            // Absolute runs need at least three bytes: one or two bytes go as runs of one.
+            for (std::size_t i = 0; i < length; ++i) {
+                out.push_back(1);
+                out.push_back(row[x + i]);
+            }
+            x += length;
+            continue;
+        }
+        out.push_back(0);
+        out.push_back(static_cast<unsigned char>(length));
+        out.insert(out.end(), row.begin() + static_cast<long>(x),
+                   row.begin() + static_cast<long>(x + length));
+        if (length % 2 != 0) {
+            out.push_back(0);
+        }
+        x += length;
+    }
+    out.push_back(0);
+    out.push_back(0);
+}
+
+}  // namespace
+
+BmpFileSpec writeBmpFile(const std::string& path, int width, int height, int bitCount,
+                         bool runLength) {
+    const int bytesPerPixel = bitCount / 8;
+    const int paletteEntries = bitCount == 8 ? 256 : 0;
+    const std::uint32_t pixelOffset = 54 + 4 * paletteEntries;
+    const std::size_t rowBytes = static_cast<std::size_t>(width) * bytesPerPixel;
+    const std::size_t padding = (4 - rowBytes % 4) % 4;
+
+    Bytes pixels;
+    std::uint32_t noise = 12345;
+    Bytes row(rowBytes);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            for (int c = 0; c < bytesPerPixel; ++c) {
+                row[static_cast<std::size_t>(x) * bytesPerPixel + c] = sample(x, y, c, noise);
+            }
+        }
+        if (runLength) {
+            encodeRow(row, pixels);
+        } else {
+            pixels.insert(pixels.end(), row.begin(), row.end());
+            pixels.insert(pixels.end(), padding, 0);
+        }
+    }
+    if (runLength) {
+        pixels.push_back(0);
+        pixels.push_back(1);
+    }
+
+    Bytes file;
+    file.push_back('B');
+    file.push_back('M');
+    put(file, static_cast<std::uint32_t>(pixelOffset + pixels.size()), 4);
+    put(file, 0, 4);
+    put(file, pixelOffset, 4);
+    put(file, 40, 4);
+    put(file, static_cast<std::uint32_t>(width), 4);
+    put(file, static_cast<std::uint32_t>(height), 4);
+    put(file, 1, 2);
+    put(file, static_cast<std::uint32_t>(bitCount), 2);
+    put(file, runLength ? 1 : 0, 4);
+    put(file, static_cast<std::uint32_t>(pixels.size()), 4);
+    put(file, 2835, 4);
+    put(file, 2835, 4);
+    put(file, static_cast<std::uint32_t>(paletteEntries), 4);
+    put(file, 0, 4);
+    for (int i = 0; i < paletteEntries; ++i) {
+        put(file, static_cast<std::uint32_t>(i * 0x010101), 4);
+    }
+    file.insert(file.end(), pixels.begin(), pixels.end());
+
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(file.data()),
+              static_cast<std::streamsize>(file.size()));
+    BmpFileSpec spec;
+    spec.path = path;
+    spec.width = width;
+    spec.height = height;
+    spec.bitCount = bitCount;
+    spec.runLength = runLength;
+    spec.fileLength = static_cast<long long>(file.size());
+    spec.pixelOffset = pixelOffset;
+    return spec;
+}

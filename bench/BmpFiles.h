@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+
+// The images the BMP benchmarks read, written by the benchmark itself into a folder of its own.
+struct BmpFileSpec {
+    std::string path;
+    int width = 0;
+    int height = 0;  // positive: rows stored bottom-up
+    int bitCount = 0;
+    bool runLength = false;
+    long long fileLength = 0;
+    long long pixelOffset = 0;
+};
+
+// Writes a 24- or 32-bit uncompressed file, or an 8-bit run-length one, of a deterministic
+// picture with both flat stretches and noise.
+BmpFileSpec writeBmpFile(const std::string& path, int width, int height, int bitCount,
+                         bool runLength);
