@@ -55,11 +55,11 @@ bool readExactly(std::istream& stream, long long offset, unsigned char* target, 
     return stream.gcount() == length;
 }
 
-// Decodes 8-bit runs into output, which the caller has zeroed. End-of-line and delta codes do
-// not move the output. Nothing is written past outputSize, and data that stops early leaves the
-// rest of output as it was.
-void decodeRunLength8(const unsigned char* input, std::size_t inputSize, unsigned char* output,
-                      std::size_t outputSize) {
+// Decodes 8-bit runs into output and returns how many bytes it wrote. End-of-line and delta
+// codes do not move the output. Nothing is written past outputSize, and data that stops early
+// leaves the rest of output as it was.
+std::size_t decodeRunLength8(const unsigned char* input, std::size_t inputSize,
+                             unsigned char* output, std::size_t outputSize) {
     std::size_t in = 0;
     std::size_t out = 0;
     while (in + 1 < inputSize) {
@@ -79,6 +79,78 @@ void decodeRunLength8(const unsigned char* input, std::size_t inputSize, unsigne
             std::memcpy(output + out, input + in, count);
             out += count;
             in += second + (second & 1);
+        }
+    }
+    return out;
+}
+
+// The channel exchange two pixels at a time in 64-bit words: a byte-wise loop is the slowest
+// part of a load. Words are read and written with memcpy, so alignment does not matter; the
+// word steps rely on little-endian byte order and fall back to bytes elsewhere.
+constexpr bool littleEndian = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__;
+
+std::uint64_t loadWord(const unsigned char* bytes) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes, sizeof(word));
+    return word;
+}
+
+void storeWord(unsigned char* bytes, std::uint64_t word) {
+    std::memcpy(bytes, &word, sizeof(word));
+}
+
+void swapRow24(const unsigned char* in, std::size_t rowBytes, unsigned char* out) {
+    std::size_t i = 0;
+    if (littleEndian) {
+        // Two pixels in the low six bytes; the two zero bytes stored above them are
+        // overwritten by the next step, which is why the loop stops 8 bytes before the end.
+        for (; i + 8 <= rowBytes; i += 6) {
+            const std::uint64_t word = loadWord(in + i);
+            storeWord(out + i, (word & 0x000000FF0000FF00ull) |
+                                   ((word >> 16) & 0x00000000FF0000FFull) |
+                                   ((word << 16) & 0x0000FF0000FF0000ull));
+        }
+    }
+    for (; i + 3 <= rowBytes; i += 3) {
+        out[i] = in[i + 2];
+        out[i + 1] = in[i + 1];
+        out[i + 2] = in[i];
+    }
+}
+
+void swapRow32(const unsigned char* in, std::size_t rowBytes, unsigned char* out) {
+    std::size_t i = 0;
+    if (littleEndian) {
+        for (; i + 8 <= rowBytes; i += 8) {
+            const std::uint64_t word = loadWord(in + i);
+            storeWord(out + i, (word & 0xFF00FF00FF00FF00ull) |
+                                   ((word >> 16) & 0x000000FF000000FFull) |
+                                   ((word << 16) & 0x00FF000000FF0000ull));
+        }
+    }
+    for (; i + 4 <= rowBytes; i += 4) {
+        out[i] = in[i + 2];
+        out[i + 1] = in[i + 1];
+        out[i + 2] = in[i];
+        out[i + 3] = in[i + 3];
+    }
+}
+
+// Copies rows of rowBytes bytes that lie stride bytes apart into packed rows, last row first
+// when reverse is set, exchanging the first and third byte of every pixel when
+// swapBytesPerPixel is 3 or 4. One pass that drops padding, flips and swaps at once.
+void packRows(const unsigned char* source, std::size_t stride, std::size_t rowBytes,
+              std::size_t rows, bool reverse, std::size_t swapBytesPerPixel,
+              unsigned char* target) {
+    for (std::size_t row = 0; row < rows; ++row) {
+        const unsigned char* in = source + (reverse ? rows - 1 - row : row) * stride;
+        unsigned char* out = target + row * rowBytes;
+        if (swapBytesPerPixel == 3) {
+            swapRow24(in, rowBytes, out);
+        } else if (swapBytesPerPixel == 4) {
+            swapRow32(in, rowBytes, out);
+        } else {
+            std::memcpy(out, in, rowBytes);
         }
     }
 }
@@ -195,11 +267,34 @@ bool BmpReader::load(std::istream& stream) {
     if (!read) {
         return false;
     }
-    if (headerHeight > 0) {
-        flipVertical(pixels.get(), width, height, bitCount / 8);
+    const bool bottomUp = headerHeight > 0;
+    if (bitCount % 8 != 0) {
+        // Rows of whole bytes per pixel do not fill dataSize here; the steps one by one.
+        if (bottomUp) {
+            flipVertical(pixels.get(), width, height, bitCount / 8);
+        }
+        if (!buildPixelsRgb()) {
+            return fail(outOfMemoryMessage);
+        }
+        return true;
     }
-    if (!buildPixelsRgb()) {
+
+    // Padding removal, flip and channel exchange in one pass from the rows as read into
+    // pixelsRgb; pixels then takes the packed image back from it.
+    pixelsRgb.reset(new (std::nothrow) unsigned char[dataSize]);
+    if (!pixelsRgb) {
         return fail(outOfMemoryMessage);
+    }
+    const bool runLength = compression == compressionRle8;
+    const std::size_t packedRowBytes = static_cast<std::size_t>(rowBytes);
+    const std::size_t stride = packedRowBytes + (runLength ? 0 : static_cast<std::size_t>(padding));
+    const std::size_t swapBytesPerPixel = bitCount == 24 || bitCount == 32 ? bitCount / 8 : 0;
+    packRows(pixels.get(), stride, packedRowBytes, static_cast<std::size_t>(height), bottomUp,
+             swapBytesPerPixel, pixelsRgb.get());
+    if (bottomUp || stride != packedRowBytes) {
+        // Exchanging the channels again restores the file order.
+        packRows(pixelsRgb.get(), packedRowBytes, packedRowBytes, static_cast<std::size_t>(height),
+                 false, swapBytesPerPixel, pixels.get());
     }
     return true;
 }
@@ -219,7 +314,8 @@ bool BmpReader::readUncompressed(std::istream& stream, long long pixelOffset, lo
     if (!readExactly(stream, pixelOffset, pixels.get(), available)) {
         return fail(readFailedMessage);
     }
-    if (padding != 0) {
+    // Whole-byte pixels are unpadded by the packing pass in load.
+    if (padding != 0 && bitCount % 8 != 0) {
         unsigned char* data = pixels.get();
         for (long long row = 1; row < height; ++row) {
             std::memmove(data + row * rowBytes, data + row * (rowBytes + padding), rowBytes);
@@ -235,15 +331,18 @@ bool BmpReader::readRunLength(std::istream& stream, long long pixelOffset, long 
         return fail(truncatedMessage);
     }
     std::unique_ptr<unsigned char[]> encoded(new (std::nothrow) unsigned char[available]);
-    pixels.reset(new (std::nothrow) unsigned char[dataSize]());
+    // Not zero-filled: only what the runs leave unwritten is zeroed, after decoding.
+    pixels.reset(new (std::nothrow) unsigned char[dataSize]);
     if (!encoded || !pixels) {
         return fail(outOfMemoryMessage);
     }
     if (!readExactly(stream, pixelOffset, encoded.get(), available)) {
         return fail(readFailedMessage);
     }
-    decodeRunLength8(encoded.get(), static_cast<std::size_t>(available), pixels.get(),
-                     static_cast<std::size_t>(dataSize));
+    const std::size_t size = static_cast<std::size_t>(dataSize);
+    const std::size_t written =
+        decodeRunLength8(encoded.get(), static_cast<std::size_t>(available), pixels.get(), size);
+    std::memset(pixels.get() + written, 0, size - written);
     return true;
 }
 
