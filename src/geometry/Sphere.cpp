@@ -15,18 +15,28 @@ struct GridPoint {
     float x, y, z, s, t;
 };
 
-// cos and sin of j * sectorStep for j = 0..sectorCount, shared by every ring: the same floats
-// as computing them per vertex, at a fraction of the cost.
-void fillSectorTable(int sectorCount, float sectorStep, std::vector<float>& cosines,
-                     std::vector<float>& sines) {
+// cos and sin of j * sectorStep and the texture s = j / sectorCount for j = 0..sectorCount,
+// shared by every ring: the same floats as computing them per vertex, at a fraction of the cost
+// (the division alone was the largest part of a vertex).
+struct SectorTable {
+    std::vector<float> cosines;
+    std::vector<float> sines;
+    std::vector<float> s;
+};
+
+SectorTable makeSectorTable(int sectorCount, float sectorStep) {
     const size_t size = static_cast<size_t>(sectorCount) + 1;
-    cosines.reserve(size);
-    sines.reserve(size);
+    SectorTable table;
+    table.cosines.reserve(size);
+    table.sines.reserve(size);
+    table.s.reserve(size);
     for (int j = 0; j <= sectorCount; ++j) {
         const float sectorAngle = static_cast<float>(j) * sectorStep;
-        cosines.push_back(std::cos(sectorAngle));
-        sines.push_back(std::sin(sectorAngle));
+        table.cosines.push_back(std::cos(sectorAngle));
+        table.sines.push_back(std::sin(sectorAngle));
+        table.s.push_back(static_cast<float>(j) / static_cast<float>(sectorCount));
     }
+    return table;
 }
 
 template <typename T>
@@ -249,9 +259,7 @@ void Sphere::generateSmooth() {
     const float lengthInv = 1.0f / radius;
     const float sectorStep = (pi + pi) / static_cast<float>(sectorCount);
     const float stackStep = pi / static_cast<float>(stackCount);
-    std::vector<float> sectorCos;
-    std::vector<float> sectorSin;
-    fillSectorTable(sectorCount, sectorStep, sectorCos, sectorSin);
+    const SectorTable sectors = makeSectorTable(sectorCount, sectorStep);
 
     // One pass writes the lists and the records together, already turned to the up axis.
     for (int i = 0; i <= stackCount; ++i) {
@@ -260,10 +268,9 @@ void Sphere::generateSmooth() {
         const float z = radius * std::sin(stackAngle);
         const float t = static_cast<float>(i) / static_cast<float>(stackCount);
         for (int j = 0; j <= sectorCount; ++j) {
-            const float x = xy * sectorCos[j];
-            const float y = xy * sectorSin[j];
-            out.pushVertex(x, y, z, x * lengthInv, y * lengthInv, z * lengthInv,
-                           static_cast<float>(j) / static_cast<float>(sectorCount), t);
+            const float x = xy * sectors.cosines[j];
+            const float y = xy * sectors.sines[j];
+            out.pushVertex(x, y, z, x * lengthInv, y * lengthInv, z * lengthInv, sectors.s[j], t);
         }
     }
 
@@ -291,9 +298,7 @@ void Sphere::generateFlat() {
     const float pi = std::acos(-1.0f);
     const float sectorStep = (pi + pi) / static_cast<float>(sectorCount);
     const float stackStep = pi / static_cast<float>(stackCount);
-    std::vector<float> sectorCos;
-    std::vector<float> sectorSin;
-    fillSectorTable(sectorCount, sectorStep, sectorCos, sectorSin);
+    const SectorTable sectors = makeSectorTable(sectorCount, sectorStep);
 
     const MeshSizes sizes = sizesFor(sectorCount, stackCount, false);
     MeshWriter out(vertices, normals, texCoords, indices, lineIndices, vertexRecords, upAxis);
@@ -309,8 +314,7 @@ void Sphere::generateFlat() {
         const float z = radius * std::sin(stackAngle);
         const float t = static_cast<float>(i) / static_cast<float>(stackCount);
         for (int j = 0; j <= sectorCount; ++j) {
-            points[j] = {xy * sectorCos[j], xy * sectorSin[j], z,
-                         static_cast<float>(j) / static_cast<float>(sectorCount), t};
+            points[j] = {xy * sectors.cosines[j], xy * sectors.sines[j], z, sectors.s[j], t};
         }
     };
     fillRing(0, ring);
