@@ -281,7 +281,9 @@ bool BmpReader::load(std::istream& stream) {
 
     // Padding removal, flip and channel exchange in one pass from the rows as read into
     // pixelsRgb; pixels then takes the packed image back from it.
-    pixelsRgb.reset(new (std::nothrow) unsigned char[dataSize]);
+    if (!pixelsRgb) {
+        pixelsRgb.reset(new (std::nothrow) unsigned char[dataSize]);
+    }
     if (!pixelsRgb) {
         return fail(outOfMemoryMessage);
     }
@@ -330,18 +332,28 @@ bool BmpReader::readRunLength(std::istream& stream, long long pixelOffset, long 
     if (dataSize > 255 * (available / 2)) {
         return fail(truncatedMessage);
     }
-    std::unique_ptr<unsigned char[]> encoded(new (std::nothrow) unsigned char[available]);
+    // pixelsRgb is filled only after decoding, so encoded data that fits is read into it: no
+    // third buffer, and its memory is already faulted in when the image is copied there.
+    std::unique_ptr<unsigned char[]> encoded;
+    unsigned char* input = nullptr;
+    if (available <= dataSize) {
+        pixelsRgb.reset(new (std::nothrow) unsigned char[dataSize]);
+        input = pixelsRgb.get();
+    } else {
+        encoded.reset(new (std::nothrow) unsigned char[available]);
+        input = encoded.get();
+    }
     // Not zero-filled: only what the runs leave unwritten is zeroed, after decoding.
     pixels.reset(new (std::nothrow) unsigned char[dataSize]);
-    if (!encoded || !pixels) {
+    if (input == nullptr || !pixels) {
         return fail(outOfMemoryMessage);
     }
-    if (!readExactly(stream, pixelOffset, encoded.get(), available)) {
+    if (!readExactly(stream, pixelOffset, input, available)) {
         return fail(readFailedMessage);
     }
     const std::size_t size = static_cast<std::size_t>(dataSize);
     const std::size_t written =
-        decodeRunLength8(encoded.get(), static_cast<std::size_t>(available), pixels.get(), size);
+        decodeRunLength8(input, static_cast<std::size_t>(available), pixels.get(), size);
     std::memset(pixels.get() + written, 0, size - written);
     return true;
 }
