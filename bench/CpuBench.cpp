@@ -266,7 +266,7 @@ void registerSpheres(std::vector<RatioRow>& rows) {
                 if (grid.sectors >= 4096) {
                     bench->Iterations(1)->Repetitions(3);
                 } else {
-                    bench->MinTime(grid.sectors >= 1024 ? 0.2 : 0.05)->Repetitions(5);
+                    bench->MinTime(grid.sectors >= 256 ? 0.2 : 0.05)->Repetitions(5);
                 }
             }
             const bool large = grid.sectors >= 256;

@@ -91,7 +91,7 @@ void RatioReporter::ReportRuns(const std::vector<Run>& runs) {
 }
 
 void RatioReporter::Finalize() {
-    std::printf("%-34s %10s %14s %12s %-24s %-26s %s\n", "figure", "median", "items/s", "bytes/s",
+    std::printf("%-44s %10s %14s %12s %-24s %-26s %s\n", "figure", "median", "items/s", "bytes/s",
                 "vs floor", "vs peer (speed-up)", "peak heap");
     for (const RatioRow& row : rows) {
         if (row.name.empty()) {
@@ -100,7 +100,7 @@ void RatioReporter::Finalize() {
         }
         auto found = medians.find(row.name);
         if (found == medians.end()) {
-            std::printf("%-34s (not run)\n", row.label.c_str());
+            std::printf("%-44s (not run)\n", row.label.c_str());
             continue;
         }
         const Median& ours = found->second;
@@ -141,7 +141,7 @@ void RatioReporter::Finalize() {
             }
         }
         targetsMet = targetsMet && met;
-        std::printf("%-34s %10s %14s %12s %-24s %-26s %s\n", row.label.c_str(),
+        std::printf("%-44s %10s %14s %12s %-24s %-26s %s\n", row.label.c_str(),
                     formatTime(ours.nanoseconds).c_str(),
                     formatRate(ours, "items_per_second", 1e6, "M").c_str(),
                     formatRate(ours, "bytes_per_second", 1e9, "GB").c_str(), floorText.c_str(),

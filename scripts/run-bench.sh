@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Runs the benchmarks of a build made with -DSPHERES_BUILD_BENCH=ON and prints their ratio
+# tables: CPU figures first, then GL figures on a private Xvfb.
+# Usage: scripts/run-bench.sh BUILD_DIR
+set -euo pipefail
+build=$(realpath "$1")
+root=$(realpath "$(dirname "$0")/..")
+
+# Repetitions of all benchmarks run in random order, so that a busy machine's slow spells
+# spread over each figure and its floor alike; the table shows medians.
+"$build/bench/bench_cpu" --benchmark_enable_random_interleaving=true 2>/dev/null
+echo
+"$root/scripts/with-xvfb.sh" "$build/bench/bench_gl" --benchmark_enable_random_interleaving=true \
+    2>/dev/null
