@@ -68,8 +68,8 @@ void encodeRow(const Bytes& row, Bytes& out) {
 
 }  // namespace
 
-BmpFileSpec writeBmpFile(const std::string& path, int width, int height, int bitCount,
-                         bool runLength) {
+BenchBmpFile writeBmpFile(const std::string& path, int width, int height, int bitCount,
+                          bool runLength) {
     const int bytesPerPixel = bitCount / 8;
     const int paletteEntries = bitCount == 8 ? 256 : 0;
     const std::uint32_t pixelOffset = 54 + 4 * paletteEntries;
@@ -122,13 +122,13 @@ BmpFileSpec writeBmpFile(const std::string& path, int width, int height, int bit
     std::ofstream out(path, std::ios::binary);
     out.write(reinterpret_cast<const char*>(file.data()),
               static_cast<std::streamsize>(file.size()));
-    BmpFileSpec spec;
-    spec.path = path;
-    spec.width = width;
-    spec.height = height;
-    spec.bitCount = bitCount;
-    spec.runLength = runLength;
-    spec.fileLength = static_cast<long long>(file.size());
-    spec.pixelOffset = pixelOffset;
-    return spec;
+    BenchBmpFile bmp;
+    bmp.path = path;
+    bmp.width = width;
+    bmp.height = height;
+    bmp.bitCount = bitCount;
+    bmp.runLength = runLength;
+    bmp.fileLength = static_cast<long long>(file.size());
+    bmp.pixelOffset = pixelOffset;
+    return bmp;
 }

@@ -3,7 +3,7 @@
 #include <string>
 
 // The images the BMP benchmarks read, written by the benchmark itself into a folder of its own.
-struct BmpFileSpec {
+struct BenchBmpFile {
     std::string path;
     int width = 0;
     int height = 0;  // positive: rows stored bottom-up
@@ -15,5 +15,5 @@ struct BmpFileSpec {
 
 // Writes a 24- or 32-bit uncompressed file, or an 8-bit run-length one, of a deterministic
 // picture with both flat stretches and noise.
-BmpFileSpec writeBmpFile(const std::string& path, int width, int height, int bitCount,
-                         bool runLength);
+BenchBmpFile writeBmpFile(const std::string& path, int width, int height, int bitCount,
+                          bool runLength);

@@ -95,26 +95,26 @@ void writeSphereFloor(benchmark::State& state, int sectors, int stacks, bool smo
 
 // ---- BMP -------------------------------------------------------------------------------
 
-std::size_t imageBytes(const BmpFileSpec& spec) {
-    return static_cast<std::size_t>(spec.width) * spec.height * (spec.bitCount / 8);
+std::size_t imageBytes(const BenchBmpFile& bmp) {
+    return static_cast<std::size_t>(bmp.width) * bmp.height * (bmp.bitCount / 8);
 }
 
 // One read of the file and one pass that writes the packed, top-down, red-first image.
-void bmpFloor(benchmark::State& state, const BmpFileSpec& spec) {
-    const std::size_t bytesPerPixel = spec.bitCount / 8;
-    const std::size_t rowBytes = spec.width * bytesPerPixel;
+void bmpFloor(benchmark::State& state, const BenchBmpFile& bmp) {
+    const std::size_t bytesPerPixel = bmp.bitCount / 8;
+    const std::size_t rowBytes = bmp.width * bytesPerPixel;
     const std::size_t stride = (rowBytes + 3) / 4 * 4;
     for (auto _ : state) {
-        std::ifstream file(spec.path, std::ios::binary);
+        std::ifstream file(bmp.path, std::ios::binary);
         file.seekg(0, std::ios::end);
         const std::size_t length = static_cast<std::size_t>(file.tellg());
         std::unique_ptr<unsigned char[]> bytes(new unsigned char[length]);
         file.seekg(0);
         file.read(reinterpret_cast<char*>(bytes.get()), static_cast<std::streamsize>(length));
-        std::unique_ptr<unsigned char[]> image(new unsigned char[imageBytes(spec)]);
-        const unsigned char* in = bytes.get() + spec.pixelOffset;
+        std::unique_ptr<unsigned char[]> image(new unsigned char[imageBytes(bmp)]);
+        const unsigned char* in = bytes.get() + bmp.pixelOffset;
         unsigned char* out = image.get();
-        if (spec.runLength) {
+        if (bmp.runLength) {
             // Well-formed runs only: the floor trusts its own file.
             const unsigned char* end = bytes.get() + length;
             while (in + 1 < end && !(in[0] == 0 && in[1] == 1)) {
@@ -131,8 +131,8 @@ void bmpFloor(benchmark::State& state, const BmpFileSpec& spec) {
                 }
             }
         } else {
-            for (int row = 0; row < spec.height; ++row) {
-                const unsigned char* source = in + (spec.height - 1 - row) * stride;
+            for (int row = 0; row < bmp.height; ++row) {
+                const unsigned char* source = in + (bmp.height - 1 - row) * stride;
                 for (std::size_t i = 0; i < rowBytes; i += bytesPerPixel) {
                     out[i] = source[i + 2];
                     out[i + 1] = source[i + 1];
@@ -147,36 +147,36 @@ void bmpFloor(benchmark::State& state, const BmpFileSpec& spec) {
         benchmark::DoNotOptimize(image.get());
         benchmark::ClobberMemory();
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * spec.fileLength));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bmp.fileLength));
 }
 
-void bmpLoad(benchmark::State& state, const BmpFileSpec& spec) {
+void bmpLoad(benchmark::State& state, const BenchBmpFile& bmp) {
     const std::size_t base = allocation::currentBytes();
     allocation::resetPeak();
     for (auto _ : state) {
         BmpReader reader;
-        if (!reader.load(spec.path)) {
+        if (!reader.load(bmp.path)) {
             state.SkipWithError(reader.getErrorMessage().c_str());
             break;
         }
         benchmark::DoNotOptimize(reader.getPixelsRgb());
         benchmark::ClobberMemory();
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * spec.fileLength));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bmp.fileLength));
     state.counters["peak_bytes"] = static_cast<double>(allocation::peakBytes() - base);
     // The two image arrays the reader must hold, plus 2 MB.
-    const double pixelsBytes = spec.runLength
-                                   ? static_cast<double>(imageBytes(spec))
-                                   : static_cast<double>(spec.fileLength - spec.pixelOffset);
-    state.counters["peak_limit"] = pixelsBytes + static_cast<double>(imageBytes(spec)) + 2e6;
+    const double pixelsBytes = bmp.runLength
+                                   ? static_cast<double>(imageBytes(bmp))
+                                   : static_cast<double>(bmp.fileLength - bmp.pixelOffset);
+    state.counters["peak_limit"] = pixelsBytes + static_cast<double>(imageBytes(bmp)) + 2e6;
 }
 
-void bmpStb(benchmark::State& state, const BmpFileSpec& spec) {
+void bmpStb(benchmark::State& state, const BenchBmpFile& bmp) {
     for (auto _ : state) {
         int width = 0;
         int height = 0;
         int channels = 0;
-        unsigned char* image = loadWithStb(spec.path.c_str(), &width, &height, &channels);
+        unsigned char* image = loadWithStb(bmp.path.c_str(), &width, &height, &channels);
         if (image == nullptr) {
             state.SkipWithError("stbi_load failed");
             break;
@@ -184,7 +184,7 @@ void bmpStb(benchmark::State& state, const BmpFileSpec& spec) {
         benchmark::DoNotOptimize(image);
         freeStbImage(image);
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * spec.fileLength));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bmp.fileLength));
 }
 
 // ---- Mat4 ------------------------------------------------------------------------------
@@ -279,32 +279,32 @@ void registerSpheres(std::vector<RatioRow>& rows) {
     }
 }
 
-void registerBmp(std::vector<RatioRow>& rows, const std::vector<BmpFileSpec>& files,
+void registerBmp(std::vector<RatioRow>& rows, const std::vector<BenchBmpFile>& files,
                  const std::vector<std::string>& labels) {
     rows.push_back(
         heading("BmpReader::load 2048x1024 (floor: one read + one pass; peer: stbi_load; "
                 "peak heap <= two arrays + 2 MB)"));
     for (std::size_t i = 0; i < files.size(); ++i) {
-        const BmpFileSpec spec = files[i];
+        const BenchBmpFile bmp = files[i];
         const std::string name = "Bmp/" + labels[i];
         const std::string floorName = "Floor/" + name;
         const std::string peerName = "Stb/" + name;
         std::vector<benchmark::internal::Benchmark*> benches = {
             benchmark::RegisterBenchmark(name.c_str(),
-                                         [=](benchmark::State& state) { bmpLoad(state, spec); }),
+                                         [=](benchmark::State& state) { bmpLoad(state, bmp); }),
             benchmark::RegisterBenchmark(floorName.c_str(),
-                                         [=](benchmark::State& state) { bmpFloor(state, spec); })};
+                                         [=](benchmark::State& state) { bmpFloor(state, bmp); })};
         // stb_image does not read run-length BMPs.
-        if (!spec.runLength) {
+        if (!bmp.runLength) {
             benches.push_back(benchmark::RegisterBenchmark(
-                peerName.c_str(), [=](benchmark::State& state) { bmpStb(state, spec); }));
+                peerName.c_str(), [=](benchmark::State& state) { bmpStb(state, bmp); }));
         }
         for (auto* bench : benches) {
             bench->Unit(benchmark::kMillisecond)->MinTime(0.1)->Repetitions(5);
         }
         RatioRow row = makeRow(labels[i], name, floorName);
         row.maxFloorRatio = 1.3;
-        row.peerName = spec.runLength ? "" : peerName;
+        row.peerName = bmp.runLength ? "" : peerName;
         row.minPeerSpeedup = 1.5;
         row.checkPeakLimit = true;
         rows.push_back(row);
@@ -369,7 +369,7 @@ int main(int argc, char** argv) {
     const std::string folder = folderTemplate;
     const std::vector<std::string> labels = {"24-bit bottom-up", "24-bit padded (2047 wide)",
                                              "32-bit", "8-bit RLE"};
-    const std::vector<BmpFileSpec> files = {
+    const std::vector<BenchBmpFile> files = {
         writeBmpFile(folder + "/rgb24.bmp", 2048, 1024, 24, false),
         writeBmpFile(folder + "/rgb24-padded.bmp", 2047, 1024, 24, false),
         writeBmpFile(folder + "/rgba32.bmp", 2048, 1024, 32, false),
