@@ -1,8 +1,5 @@
 #include "Sphere.h"
 
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -42,29 +39,6 @@ SectorTable makeSectorTable(int sectorCount, float sectorStep) {
         table.s.push_back(static_cast<float>(j) / static_cast<float>(sectorCount));
     }
     return table;
-}
-
-// Fresh memory is faulted in one page at a time on its first write; asking the kernel to
-// populate a large block in one call costs a fraction of that. Only a hint: where the call is
-// missing or refused, the first writes fault the pages in as before.
-void populateForWriting(void* data, std::size_t bytes) {
-#ifdef MADV_POPULATE_WRITE
-    constexpr std::size_t smallestBlock = 256 * 1024;
-    static const std::uintptr_t pageSize = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
-    if (data == nullptr || bytes < smallestBlock) {
-        return;
-    }
-    // Only the pages that lie wholly inside the block.
-    const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(data);
-    const std::uintptr_t first = (start + pageSize - 1) / pageSize * pageSize;
-    const std::uintptr_t end = (start + bytes) / pageSize * pageSize;
-    if (first < end) {
-        madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);
-    }
-#else
-    (void)data;
-    (void)bytes;
-#endif
 }
 
 template <typename T>
@@ -143,7 +117,6 @@ private:
     static void reserveExactly(std::vector<T>& list, uint64_t size) {
         release(list);
         list.reserve(static_cast<size_t>(size));
-        populateForWriting(list.data(), list.capacity() * sizeof(T));
     }
     template <typename T>
     static void append(std::vector<T>& list, const T* staged, size_t count) {

@@ -79,47 +79,6 @@ private:
 
     void generateSmooth();
     void generateFlat();
-    // Releases the per-vertex and index lists.
-    void clearLists();
-    // Sizes the cleared lists to their final lengths in one allocation each; the append
-    // operations then fill them front to back, without a capacity check per element.
-    void sizeLists(const MeshSizes& sizes);
-    void appendPosition(float x, float y, float z) {
-        float* out = vertices.data() + filled.vertices;
-        out[0] = x;
-        out[1] = y;
-        out[2] = z;
-        filled.vertices += 3;
-    }
-    void appendNormal(float x, float y, float z) {
-        float* out = normals.data() + filled.normals;
-        out[0] = x;
-        out[1] = y;
-        out[2] = z;
-        filled.normals += 3;
-    }
-    void appendTexCoord(float s, float t) {
-        float* out = texCoords.data() + filled.texCoords;
-        out[0] = s;
-        out[1] = t;
-        filled.texCoords += 2;
-    }
-    void appendTriangle(uint32_t i1, uint32_t i2, uint32_t i3) {
-        uint32_t* out = indices.data() + filled.indices;
-        out[0] = i1;
-        out[1] = i2;
-        out[2] = i3;
-        filled.indices += 3;
-    }
-    void appendSegment(uint32_t i1, uint32_t i2) {
-        uint32_t* out = lineIndices.data() + filled.lineIndices;
-        out[0] = i1;
-        out[1] = i2;
-        filled.lineIndices += 2;
-    }
-    void packRecords();
-    // Turns positions and normals of the Z-up lists; runs before packRecords.
-    void rotateToUpAxis(int axis);
 
     float radius;
     int sectorCount;
@@ -133,10 +92,6 @@ private:
     std::vector<uint32_t> lineIndices;
     std::vector<float> vertexRecords;
     int recordStride = 32;
-    // Elements written so far by the append operations, per list.
-    struct FillCounts {
-        size_t vertices = 0, normals = 0, texCoords = 0, indices = 0, lineIndices = 0;
-    } filled;
 };
 
 // Unit normal of the triangle (p1, p2, p3), counter-clockwise front; (0, 0, 0) when the cross

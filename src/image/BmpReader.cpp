@@ -1,8 +1,5 @@
 #include "BmpReader.h"
 
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <climits>
 #include <cstdint>
@@ -43,29 +40,6 @@ struct HeaderBytes {
                static_cast<std::uint32_t>(bytes[offset + 3]) << 24;
     }
 };
-
-// Fresh memory is faulted in one page at a time on its first write; asking the kernel to
-// populate a large block in one call costs a fraction of that. Only a hint: where the call is
-// missing or refused, the first writes fault the pages in as before.
-void populateForWriting(void* data, std::size_t bytes) {
-#ifdef MADV_POPULATE_WRITE
-    constexpr std::size_t smallestBlock = 256 * 1024;
-    static const std::uintptr_t pageSize = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
-    if (data == nullptr || bytes < smallestBlock) {
-        return;
-    }
-    // Only the pages that lie wholly inside the block.
-    const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(data);
-    const std::uintptr_t first = (start + pageSize - 1) / pageSize * pageSize;
-    const std::uintptr_t end = (start + bytes) / pageSize * pageSize;
-    if (first < end) {
-        madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);
-    }
-#else
-    (void)data;
-    (void)bytes;
-#endif
-}
 
 int countSetBits(std::uint32_t value) {
     int count = 0;
@@ -309,7 +283,6 @@ bool BmpReader::load(std::istream& stream) {
     // pixelsRgb; pixels then takes the packed image back from it.
     if (!pixelsRgb) {
         pixelsRgb.reset(new (std::nothrow) unsigned char[dataSize]);
-        populateForWriting(pixelsRgb.get(), static_cast<std::size_t>(dataSize));
     }
     if (!pixelsRgb) {
         return fail(outOfMemoryMessage);
@@ -340,7 +313,6 @@ bool BmpReader::readUncompressed(std::istream& stream, long long pixelOffset, lo
     if (!pixels) {
         return fail(outOfMemoryMessage);
     }
-    populateForWriting(pixels.get(), static_cast<std::size_t>(available));
     if (!readExactly(stream, pixelOffset, pixels.get(), available)) {
         return fail(readFailedMessage);
     }
@@ -376,9 +348,6 @@ bool BmpReader::readRunLength(std::istream& stream, long long pixelOffset, long 
     if (input == nullptr || !pixels) {
         return fail(outOfMemoryMessage);
     }
-    populateForWriting(input,
-                       static_cast<std::size_t>(available <= dataSize ? dataSize : available));
-    populateForWriting(pixels.get(), static_cast<std::size_t>(dataSize));
     if (!readExactly(stream, pixelOffset, input, available)) {
         return fail(readFailedMessage);
     }
