@@ -55,33 +55,72 @@ bool readExactly(std::istream& stream, long long offset, unsigned char* target, 
     return stream.gcount() == length;
 }
 
-// Decodes 8-bit runs into output and returns how many bytes it wrote. End-of-line and delta
-// codes do not move the output. Nothing is written past outputSize, and data that stops early
-// leaves the rest of output as it was.
-std::size_t decodeRunLength8(const unsigned char* input, std::size_t inputSize,
-                             unsigned char* output, std::size_t outputSize) {
+// Where the run-length decoder writes: the decoded bytes fill rows of rowBytes one after the
+// other, and with reverse set the first decoded row (the bottom of a bottom-up picture) lands
+// last, so the image comes out top row first without a separate flip. Nothing is written past
+// the last row.
+class RowWriter {
+public:
+    RowWriter(unsigned char* image, std::size_t rowBytes, std::size_t rows, bool reverse)
+        : image(image), rowBytes(rowBytes), rows(rows), reverse(reverse) {}
+
+    // Writes count bytes copied from source, or count copies of value when source is null.
+    void write(const unsigned char* source, unsigned char value, std::size_t count) {
+        while (count > 0 && row < rows) {
+            const std::size_t n = std::min(count, rowBytes - column);
+            unsigned char* target = rowStart() + column;
+            if (source != nullptr) {
+                std::memcpy(target, source, n);
+                source += n;
+            } else {
+                std::memset(target, value, n);
+            }
+            count -= n;
+            column += n;
+            if (column == rowBytes) {
+                column = 0;
+                ++row;
+            }
+        }
+    }
+    // Zeroes what the runs left unwritten.
+    void zeroRest() {
+        while (row < rows) {
+            write(nullptr, 0, rowBytes - column);
+        }
+    }
+
+private:
+    unsigned char* rowStart() const { return image + (reverse ? rows - 1 - row : row) * rowBytes; }
+
+    unsigned char* image;
+    std::size_t rowBytes;
+    std::size_t rows;
+    bool reverse;
+    std::size_t row = 0;
+    std::size_t column = 0;
+};
+
+// Decodes 8-bit runs. End-of-line and delta codes do not move the output; an absolute run cut
+// off by the end of the input copies what is there.
+void decodeRunLength8(const unsigned char* input, std::size_t inputSize, RowWriter& output) {
     std::size_t in = 0;
-    std::size_t out = 0;
     while (in + 1 < inputSize) {
         const std::size_t first = input[in];
-        const std::size_t second = input[in + 1];
+        const unsigned char second = input[in + 1];
         in += 2;
         if (first > 0) {
-            const std::size_t count = std::min(first, outputSize - out);
-            std::memset(output + out, static_cast<int>(second), count);
-            out += count;
+            output.write(nullptr, second, first);
         } else if (second == 1) {
             break;
         } else if (second == 2) {
             in += 2;
         } else if (second >= 3) {
-            const std::size_t count = std::min({second, inputSize - in, outputSize - out});
-            std::memcpy(output + out, input + in, count);
-            out += count;
+            output.write(input + in, 0, std::min<std::size_t>(second, inputSize - in));
             in += second + (second & 1);
         }
     }
-    return out;
+    output.zeroRest();
 }
 
 // The channel exchange two pixels at a time in 64-bit words: a byte-wise loop is the slowest
@@ -261,13 +300,14 @@ bool BmpReader::load(std::istream& stream) {
     const long long padding = (4 - rowBytes % 4) % 4;
     const long long available = fileLength - pixelOffset;
 
-    const bool read = compression == compressionRle8
-                          ? readRunLength(stream, pixelOffset, available)
+    const bool bottomUp = headerHeight > 0;
+    const bool runLength = compression == compressionRle8;
+    const bool read = runLength
+                          ? readRunLength(stream, pixelOffset, available, rowBytes, bottomUp)
                           : readUncompressed(stream, pixelOffset, available, rowBytes, padding);
     if (!read) {
         return false;
     }
-    const bool bottomUp = headerHeight > 0;
     if (bitCount % 8 != 0) {
         // Rows of whole bytes per pixel do not fill dataSize here; the steps one by one.
         if (bottomUp) {
@@ -287,13 +327,14 @@ bool BmpReader::load(std::istream& stream) {
     if (!pixelsRgb) {
         return fail(outOfMemoryMessage);
     }
-    const bool runLength = compression == compressionRle8;
+    // Decoded runs are already packed and top row first.
+    const bool reverse = bottomUp && !runLength;
     const std::size_t packedRowBytes = static_cast<std::size_t>(rowBytes);
     const std::size_t stride = packedRowBytes + (runLength ? 0 : static_cast<std::size_t>(padding));
     const std::size_t swapBytesPerPixel = bitCount == 24 || bitCount == 32 ? bitCount / 8 : 0;
-    packRows(pixels.get(), stride, packedRowBytes, static_cast<std::size_t>(height), bottomUp,
+    packRows(pixels.get(), stride, packedRowBytes, static_cast<std::size_t>(height), reverse,
              swapBytesPerPixel, pixelsRgb.get());
-    if (bottomUp || stride != packedRowBytes) {
+    if (reverse || stride != packedRowBytes) {
         // Exchanging the channels again restores the file order.
         packRows(pixelsRgb.get(), packedRowBytes, packedRowBytes, static_cast<std::size_t>(height),
                  false, swapBytesPerPixel, pixels.get());
@@ -326,7 +367,8 @@ bool BmpReader::readUncompressed(std::istream& stream, long long pixelOffset, lo
     return true;
 }
 
-bool BmpReader::readRunLength(std::istream& stream, long long pixelOffset, long long available) {
+bool BmpReader::readRunLength(std::istream& stream, long long pixelOffset, long long available,
+                              long long rowBytes, bool bottomUp) {
     // One code pair describes at most 255 bytes; a file too short to describe the whole image
     // is refused before anything is allocated for it.
     if (dataSize > 255 * (available / 2)) {
@@ -343,7 +385,7 @@ bool BmpReader::readRunLength(std::istream& stream, long long pixelOffset, long 
         encoded.reset(new (std::nothrow) unsigned char[available]);
         input = encoded.get();
     }
-    // Not zero-filled: only what the runs leave unwritten is zeroed, after decoding.
+    // Not zero-filled: the decoder zeroes only what the runs leave unwritten.
     pixels.reset(new (std::nothrow) unsigned char[dataSize]);
     if (input == nullptr || !pixels) {
         return fail(outOfMemoryMessage);
@@ -351,10 +393,12 @@ bool BmpReader::readRunLength(std::istream& stream, long long pixelOffset, long 
     if (!readExactly(stream, pixelOffset, input, available)) {
         return fail(readFailedMessage);
     }
-    const std::size_t size = static_cast<std::size_t>(dataSize);
-    const std::size_t written =
-        decodeRunLength8(input, static_cast<std::size_t>(available), pixels.get(), size);
-    std::memset(pixels.get() + written, 0, size - written);
+    // Rows of whole bytes per pixel are decoded straight into their place in the top-down
+    // image; otherwise dataSize is no whole number of rows, and load flips them afterwards.
+    const bool wholeRows = bitCount % 8 == 0;
+    RowWriter output(pixels.get(), static_cast<std::size_t>(wholeRows ? rowBytes : dataSize),
+                     static_cast<std::size_t>(wholeRows ? height : 1), wholeRows && bottomUp);
+    decodeRunLength8(input, static_cast<std::size_t>(available), output);
     return true;
 }
 

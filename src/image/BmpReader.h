@@ -43,7 +43,8 @@ private:
     bool fail(const char* message);
     bool readUncompressed(std::istream& stream, long long pixelOffset, long long available,
                           long long rowBytes, long long padding);
-    bool readRunLength(std::istream& stream, long long pixelOffset, long long available);
+    bool readRunLength(std::istream& stream, long long pixelOffset, long long available,
+                       long long rowBytes, bool bottomUp);
     bool buildPixelsRgb();
 
     int width = 0;
