@@ -203,7 +203,11 @@ const unsigned char* BmpReader::getPixels() const {
 }
 
 const unsigned char* BmpReader::getPixelsRgb() const {
-    return pixelsRgb.get();
+    return hasOwnRgbCopy() ? pixelsRgb.get() : pixels.get();
+}
+
+bool BmpReader::hasOwnRgbCopy() const {
+    return bitCount == 24 || bitCount == 32;
 }
 
 void BmpReader::reset() {
@@ -308,13 +312,12 @@ bool BmpReader::load(std::istream& stream) {
     if (!read) {
         return false;
     }
-    if (bitCount % 8 != 0) {
-        // Rows of whole bytes per pixel do not fill dataSize here; the steps one by one.
-        if (bottomUp) {
+    if (!hasOwnRgbCopy()) {
+        // The padding is gone already, and whole-byte run-length rows were decoded top row
+        // first; what is left is the flip.
+        const bool alreadyTopDown = runLength && bitCount % 8 == 0;
+        if (bottomUp && !alreadyTopDown) {
             flipVertical(pixels.get(), width, height, bitCount / 8);
-        }
-        if (!buildPixelsRgb()) {
-            return fail(outOfMemoryMessage);
         }
         return true;
     }
@@ -331,7 +334,7 @@ bool BmpReader::load(std::istream& stream) {
     const bool reverse = bottomUp && !runLength;
     const std::size_t packedRowBytes = static_cast<std::size_t>(rowBytes);
     const std::size_t stride = packedRowBytes + (runLength ? 0 : static_cast<std::size_t>(padding));
-    const std::size_t swapBytesPerPixel = bitCount == 24 || bitCount == 32 ? bitCount / 8 : 0;
+    const std::size_t swapBytesPerPixel = static_cast<std::size_t>(bitCount / 8);
     packRows(pixels.get(), stride, packedRowBytes, static_cast<std::size_t>(height), reverse,
              swapBytesPerPixel, pixelsRgb.get());
     if (reverse || stride != packedRowBytes) {
@@ -357,8 +360,8 @@ bool BmpReader::readUncompressed(std::istream& stream, long long pixelOffset, lo
     if (!readExactly(stream, pixelOffset, pixels.get(), available)) {
         return fail(readFailedMessage);
     }
-    // Whole-byte pixels are unpadded by the packing pass in load.
-    if (padding != 0 && bitCount % 8 != 0) {
+    // Images with their own red-first copy lose the padding in load's packing pass.
+    if (padding != 0 && !hasOwnRgbCopy()) {
         unsigned char* data = pixels.get();
         for (long long row = 1; row < height; ++row) {
             std::memmove(data + row * rowBytes, data + row * (rowBytes + padding), rowBytes);
@@ -378,7 +381,7 @@ bool BmpReader::readRunLength(std::istream& stream, long long pixelOffset, long 
     // third buffer, and its memory is already faulted in when the image is copied there.
     std::unique_ptr<unsigned char[]> encoded;
     unsigned char* input = nullptr;
-    if (available <= dataSize) {
+    if (hasOwnRgbCopy() && available <= dataSize) {
         pixelsRgb.reset(new (std::nothrow) unsigned char[dataSize]);
         input = pixelsRgb.get();
     } else {
@@ -399,30 +402,6 @@ bool BmpReader::readRunLength(std::istream& stream, long long pixelOffset, long 
     RowWriter output(pixels.get(), static_cast<std::size_t>(wholeRows ? rowBytes : dataSize),
                      static_cast<std::size_t>(wholeRows ? height : 1), wholeRows && bottomUp);
     decodeRunLength8(input, static_cast<std::size_t>(available), output);
-    return true;
-}
-
-bool BmpReader::buildPixelsRgb() {
-    pixelsRgb.reset(new (std::nothrow) unsigned char[dataSize]);
-    if (!pixelsRgb) {
-        return false;
-    }
-    const unsigned char* source = pixels.get();
-    unsigned char* target = pixelsRgb.get();
-    if (bitCount == 24 || bitCount == 32) {
-        const std::size_t step = bitCount / 8;
-        const std::size_t size = static_cast<std::size_t>(dataSize);
-        for (std::size_t i = 0; i + step <= size; i += step) {
-            target[i] = source[i + 2];
-            target[i + 1] = source[i + 1];
-            target[i + 2] = source[i];
-            if (step == 4) {
-                target[i + 3] = source[i + 3];
-            }
-        }
-    } else {
-        std::memcpy(target, source, static_cast<std::size_t>(dataSize));
-    }
     return true;
 }
 

@@ -33,7 +33,8 @@ public:
     int getHeight() const { return height; }
     int getBitCount() const { return bitCount; }
     int getDataSize() const { return dataSize; }
-    // Null when no image is loaded.
+    // Null when no image is loaded. For bit counts other than 24 and 32 both return the same
+    // bytes (the same array, as no channels are exchanged).
     const unsigned char* getPixels() const;
     const unsigned char* getPixelsRgb() const;
     const std::string& getErrorMessage() const { return errorMessage; }
@@ -45,7 +46,9 @@ private:
                           long long rowBytes, long long padding);
     bool readRunLength(std::istream& stream, long long pixelOffset, long long available,
                        long long rowBytes, bool bottomUp);
-    bool buildPixelsRgb();
+    // Only 24- and 32-bit images differ in red-first order; for the others pixelsRgb would be
+    // a byte-for-byte copy, so getPixelsRgb hands out pixels instead.
+    bool hasOwnRgbCopy() const;
 
     int width = 0;
     int height = 0;
