@@ -41,9 +41,12 @@ constexpr GLsizei quadStride = floatsPerVertex * sizeof(float);
 // The one quad every glyph draw fills and uploads: four vertices as a triangle strip.
 float quadScratch[4 * floatsPerVertex] = {};
 
-void printShaderLog(GLuint shader, const char* header) {
-    GLint logLength = 0;
-    glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &logLength);
+void printShaderLogIfFailed(GLuint shader, const char* header) {
+    GLint status = GL_FALSE;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &status);
+    if (status != GL_FALSE) {
+        return;
+    }
     char log[logBufferSize] = {};
     glGetShaderInfoLog(shader, logBufferSize, nullptr, log);
     std::cout << header << log << std::endl;
@@ -93,9 +96,9 @@ bool FontRenderer::initialize() {
     return true;
 }
 
-bool FontRenderer::buildFontProgram() {
+void FontRenderer::buildFontProgram() {
     if (fontProgram != 0) {
-        return true;
+        return;
     }
     GLuint vertexShader = glCreateShader(GL_VERTEX_SHADER);
     GLuint fragmentShader = glCreateShader(GL_FRAGMENT_SHADER);
@@ -105,16 +108,8 @@ bool FontRenderer::buildFontProgram() {
     glShaderSource(fragmentShader, 1, &fontFragmentShaderSource, nullptr);
     glCompileShader(vertexShader);
     glCompileShader(fragmentShader);
-
-    GLint status = GL_FALSE;
-    glGetShaderiv(vertexShader, GL_COMPILE_STATUS, &status);
-    if (status == GL_FALSE) {
-        printShaderLog(vertexShader, "===== Vertex Shader Log =====\n");
-    }
-    glGetShaderiv(fragmentShader, GL_COMPILE_STATUS, &status);
-    if (status == GL_FALSE) {
-        printShaderLog(fragmentShader, "===== Fragment Shader Log =====\n");
-    }
+    printShaderLogIfFailed(vertexShader, "===== Vertex Shader Log =====\n");
+    printShaderLogIfFailed(fragmentShader, "===== Fragment Shader Log =====\n");
 
     glAttachShader(fontProgram, vertexShader);
     glAttachShader(fontProgram, fragmentShader);
@@ -127,16 +122,14 @@ bool FontRenderer::buildFontProgram() {
     glDeleteShader(vertexShader);
     glDeleteShader(fragmentShader);
 
-    glGetProgramiv(fontProgram, GL_LINK_STATUS, &status);
-    if (status == GL_TRUE) {
-        return true;
+    GLint linked = GL_FALSE;
+    glGetProgramiv(fontProgram, GL_LINK_STATUS, &linked);
+    if (linked == GL_TRUE) {
+        return;
     }
-    GLint logLength = 0;
-    glGetProgramiv(fontProgram, GL_INFO_LOG_LENGTH, &logLength);
     char log[logBufferSize] = {};
     glGetProgramInfoLog(fontProgram, logBufferSize, nullptr, log);
     std::cout << "===== GLSL Program Log =====\n" << log << std::endl;
-    return false;
 }
 
 void FontRenderer::createQuadObjects() {

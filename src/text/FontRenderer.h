@@ -51,7 +51,8 @@ public:
     uint32_t getFontProgram() const { return fontProgram; }
 
 private:
-    bool buildFontProgram();
+    // Prints the logs of a failed compile or link; the program name is kept either way.
+    void buildFontProgram();
     void createQuadObjects();
     void createAtlasTexture();
     void releaseTexturesAndTables(bool contextCurrent);
