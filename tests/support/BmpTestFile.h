@@ -65,6 +65,23 @@ struct BmpFile {
     }
 };
 
+// An uncompressed bottom-up file of top-down pixels in file channel order (B, G, R[, A] for 24
+// and 32 bits), each stored row padded to 4 bytes as a real file pads it.
+inline BmpFile uncompressed(std::int32_t width, std::int32_t height, std::int16_t bitCount,
+                            const Bytes& topDownPixels) {
+    BmpFile file;
+    file.width = width;
+    file.height = height;
+    file.bitCount = bitCount;
+    const std::size_t rowBytes = static_cast<std::size_t>(width) * bitCount / 8;
+    for (std::int32_t row = height - 1; row >= 0; --row) {
+        const auto first = topDownPixels.begin() + static_cast<long>(row * rowBytes);
+        file.pixelData.insert(file.pixelData.end(), first, first + static_cast<long>(rowBytes));
+        file.pixelData.resize(file.pixelData.size() + (4 - rowBytes % 4) % 4, 0);
+    }
+    return file;
+}
+
 inline bool loadBytes(BmpReader& reader, const std::string& bytes) {
     std::istringstream stream(bytes);
     return reader.load(stream);
