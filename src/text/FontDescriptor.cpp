@@ -19,10 +19,7 @@ bool TokenScanner::isDelimiter(char c) const {
 }
 
 std::string TokenScanner::nextToken() {
-    if (buffer.empty()) {
-        return std::string();
-    }
-    token.clear();
+    std::string token;
     while (cursor < buffer.size() && isDelimiter(buffer[cursor])) {
         ++cursor;
     }
