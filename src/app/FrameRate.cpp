@@ -9,8 +9,6 @@ const std::string& FrameRateCounter::countFrame() {
     if (!started) {
         started = true;
         fpsStartTime = readClock();
-        fpsText = "0.0 FPS";
-        fpsFrameCount = 0;
     }
     ++fpsFrameCount;
     std::chrono::nanoseconds elapsedTicks = readClock() - fpsStartTime;
