@@ -41,11 +41,6 @@ SectorTable makeSectorTable(int sectorCount, float sectorStep) {
     return table;
 }
 
-template <typename T>
-void release(std::vector<T>& list) {
-    std::vector<T>().swap(list);
-}
-
 // Appends to the mesh's lists, which are reserved at their exact final sizes. Elements are
 // gathered in small batches that stay in the first-level cache and are appended with one
 // copy per list, so each byte of the lists is written once, straight into fresh memory:
@@ -63,13 +58,14 @@ public:
           records(records),
           upAxis(upAxis) {}
 
+    // Called on the mesh's still empty lists, which then never reallocate.
     void reserve(uint64_t vertexCount, uint64_t indexCount, uint64_t lineIndexCount) {
-        reserveExactly(vertices, 3 * vertexCount);
-        reserveExactly(normals, 3 * vertexCount);
-        reserveExactly(texCoords, 2 * vertexCount);
-        reserveExactly(records, floatsPerRecord * vertexCount);
-        reserveExactly(indices, indexCount);
-        reserveExactly(lineIndices, lineIndexCount);
+        vertices.reserve(static_cast<size_t>(3 * vertexCount));
+        normals.reserve(static_cast<size_t>(3 * vertexCount));
+        texCoords.reserve(static_cast<size_t>(2 * vertexCount));
+        records.reserve(static_cast<size_t>(floatsPerRecord * vertexCount));
+        indices.reserve(static_cast<size_t>(indexCount));
+        lineIndices.reserve(static_cast<size_t>(lineIndexCount));
     }
 
     // Takes the Z-up vertex. Both turns are proper rotations, so winding and outward normals
@@ -113,11 +109,6 @@ public:
 private:
     static constexpr size_t batch = 256;
 
-    template <typename T>
-    static void reserveExactly(std::vector<T>& list, uint64_t size) {
-        release(list);
-        list.reserve(static_cast<size_t>(size));
-    }
     template <typename T>
     static void append(std::vector<T>& list, const T* staged, size_t count) {
         list.insert(list.end(), staged, staged + count);
