@@ -17,29 +17,52 @@ struct GridPoint {
     float x, y, z, s, t;
 };
 
-// cos and sin of j * sectorStep and the texture s = j / sectorCount for j = 0..sectorCount,
-// shared by every ring: the same floats as computing them per vertex, at a fraction of the cost
-// (the division alone was the largest part of a vertex).
-struct SectorTable {
+// One ring of the grid: its distance from the axis, its height and its texture t.
+struct Ring {
+    float xy, z, t;
+};
+
+// The grid's angles, for both generators. cos and sin of j * sectorStep and the texture
+// s = j / sectorCount for j = 0..sectorCount are tabled once for all rings: the same floats as
+// computing them per vertex, at a fraction of the cost (the division alone was the largest part
+// of a vertex).
+class Grid {
+public:
+    Grid(float radius, int sectorCount, int stackCount)
+        : radius(radius),
+          stackCount(stackCount),
+          pi(std::acos(-1.0f)),
+          stackStep(pi / static_cast<float>(stackCount)) {
+        const float sectorStep = (pi + pi) / static_cast<float>(sectorCount);
+        const size_t size = static_cast<size_t>(sectorCount) + 1;
+        cosines.reserve(size);
+        sines.reserve(size);
+        s.reserve(size);
+        for (int j = 0; j <= sectorCount; ++j) {
+            const float sectorAngle = static_cast<float>(j) * sectorStep;
+            cosines.push_back(std::cos(sectorAngle));
+            sines.push_back(std::sin(sectorAngle));
+            s.push_back(static_cast<float>(j) / static_cast<float>(sectorCount));
+        }
+    }
+
+    // Ring i = 0..stackCount, from the +Z pole down.
+    Ring ring(int i) const {
+        const float stackAngle = pi * 0.5f - static_cast<float>(i) * stackStep;
+        return {radius * std::cos(stackAngle), radius * std::sin(stackAngle),
+                static_cast<float>(i) / static_cast<float>(stackCount)};
+    }
+
     std::vector<float> cosines;
     std::vector<float> sines;
     std::vector<float> s;
-};
 
-SectorTable makeSectorTable(int sectorCount, float sectorStep) {
-    const size_t size = static_cast<size_t>(sectorCount) + 1;
-    SectorTable table;
-    table.cosines.reserve(size);
-    table.sines.reserve(size);
-    table.s.reserve(size);
-    for (int j = 0; j <= sectorCount; ++j) {
-        const float sectorAngle = static_cast<float>(j) * sectorStep;
-        table.cosines.push_back(std::cos(sectorAngle));
-        table.sines.push_back(std::sin(sectorAngle));
-        table.s.push_back(static_cast<float>(j) / static_cast<float>(sectorCount));
-    }
-    return table;
-}
+private:
+    float radius;
+    int stackCount;
+    float pi;
+    float stackStep;
+};
 
 // Appends to the mesh's lists, which are reserved at their exact final sizes. Elements are
 // gathered in small batches that stay in the first-level cache and are appended with one
@@ -244,26 +267,21 @@ uint32_t Sphere::getIndexBytes() const {
 }
 
 void Sphere::generateSmooth() {
-    const float pi = std::acos(-1.0f);
     const MeshSizes sizes = sizesFor(sectorCount, stackCount, true);
     MeshWriter out(vertices, normals, texCoords, indices, lineIndices, vertexRecords, upAxis);
     out.reserve(sizes.vertexCount, sizes.indexCount, sizes.lineIndexCount);
 
     const float lengthInv = 1.0f / radius;
-    const float sectorStep = (pi + pi) / static_cast<float>(sectorCount);
-    const float stackStep = pi / static_cast<float>(stackCount);
-    const SectorTable sectors = makeSectorTable(sectorCount, sectorStep);
+    const Grid grid(radius, sectorCount, stackCount);
 
     // One pass writes the lists and the records together, already turned to the up axis.
     for (int i = 0; i <= stackCount; ++i) {
-        const float stackAngle = pi * 0.5f - static_cast<float>(i) * stackStep;
-        const float xy = radius * std::cos(stackAngle);
-        const float z = radius * std::sin(stackAngle);
-        const float t = static_cast<float>(i) / static_cast<float>(stackCount);
+        const Ring ring = grid.ring(i);
         for (int j = 0; j <= sectorCount; ++j) {
-            const float x = xy * sectors.cosines[j];
-            const float y = xy * sectors.sines[j];
-            out.pushVertex(x, y, z, x * lengthInv, y * lengthInv, z * lengthInv, sectors.s[j], t);
+            const float x = ring.xy * grid.cosines[j];
+            const float y = ring.xy * grid.sines[j];
+            out.pushVertex(x, y, ring.z, x * lengthInv, y * lengthInv, ring.z * lengthInv,
+                           grid.s[j], ring.t);
         }
     }
 
@@ -288,26 +306,19 @@ void Sphere::generateSmooth() {
 }
 
 void Sphere::generateFlat() {
-    const float pi = std::acos(-1.0f);
-    const float sectorStep = (pi + pi) / static_cast<float>(sectorCount);
-    const float stackStep = pi / static_cast<float>(stackCount);
-    const SectorTable sectors = makeSectorTable(sectorCount, sectorStep);
-
     const MeshSizes sizes = sizesFor(sectorCount, stackCount, false);
     MeshWriter out(vertices, normals, texCoords, indices, lineIndices, vertexRecords, upAxis);
     out.reserve(sizes.vertexCount, sizes.indexCount, sizes.lineIndexCount);
+    const Grid grid(radius, sectorCount, stackCount);
 
     // Only two rings of the grid are alive at a time: the band's top and bottom.
     const size_t ringSize = static_cast<size_t>(sectorCount) + 1;
     std::vector<GridPoint> ring(ringSize);
     std::vector<GridPoint> nextRing(ringSize);
     auto fillRing = [&](int i, std::vector<GridPoint>& points) {
-        const float stackAngle = pi * 0.5f - static_cast<float>(i) * stackStep;
-        const float xy = radius * std::cos(stackAngle);
-        const float z = radius * std::sin(stackAngle);
-        const float t = static_cast<float>(i) / static_cast<float>(stackCount);
+        const Ring r = grid.ring(i);
         for (int j = 0; j <= sectorCount; ++j) {
-            points[j] = {xy * sectors.cosines[j], xy * sectors.sines[j], z, sectors.s[j], t};
+            points[j] = {r.xy * grid.cosines[j], r.xy * grid.sines[j], r.z, grid.s[j], r.t};
         }
     };
     fillRing(0, ring);
