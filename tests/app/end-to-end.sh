@@ -19,6 +19,9 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# Seconds any one wait may take: software GL on a busy two-core machine is slow to start.
+patience=30
+
 failures=0
 fail() {
     echo "FAIL: $*" >&2
@@ -37,14 +40,15 @@ status=0
 exec {fd}<> <(:)
 Xvfb -displayfd "$fd" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb_pid=$!
-read -r -t 10 -u "$fd" display_number || { echo "Xvfb did not start" >&2; exit 1; }
+read -r -t "$patience" -u "$fd" display_number ||
+    { echo "FAIL: Xvfb did not report a display within $patience s" >&2; exit 1; }
 export DISPLAY=":$display_number"
 export LIBGL_ALWAYS_SOFTWARE=1
 
-# Window id of the running demo, once it has mapped its window.
+# Window id of the running demo, once it has made its window; empty if it exits first.
 find_window() {
-    local id=""
-    for _ in $(seq 200); do
+    local id="" deadline=$((SECONDS + patience))
+    while ((SECONDS < deadline)) && kill -0 "$app_pid" 2>/dev/null; do
         id=$(xdotool search --pid "$app_pid" 2>/dev/null | head -1 || true)
         [[ -n $id ]] && break
         sleep 0.05
@@ -71,10 +75,11 @@ left_sphere=330x330+156+85
 middle_sphere=330x330+585+85
 right_sphere=330x330+1014+85
 
-# Waits until the middle sphere's centre is lit: the first frame has been drawn.
+# Takes screenshot NAME until the middle sphere's centre is lit: the first frame is drawn.
 wait_for_first_frame() {
-    for _ in $(seq 200); do
-        if shot first 2>/dev/null && [[ $(pixel first 750,250) != "srgb(0,0,0)" ]]; then
+    local deadline=$((SECONDS + patience))
+    while ((SECONDS < deadline)); do
+        if shot "$1" 2>/dev/null && [[ $(pixel "$1" 750,250) != "srgb(0,0,0)" ]]; then
             return 0
         fi
         sleep 0.05
@@ -86,36 +91,54 @@ start_demo() {
     (cd "$1" && exec "$exe" >"$out/$2.txt") &
     app_pid=$!
     win=$(find_window)
-    [[ -n $win ]] || { echo "no window appeared" >&2; exit 1; }
+    [[ -z $win ]] || return 0
+    if kill -0 "$app_pid" 2>/dev/null; then
+        echo "FAIL: $2: the demo runs but has shown no window after $patience s" >&2
+    else
+        local status=0
+        wait "$app_pid" || status=$?
+        echo "FAIL: $2: the demo exited with status $status before showing a window" >&2
+    fi
+    echo "its output:" >&2
+    cat "$out/$2.txt" >&2
+    exit 1
 }
 
 press() {
     xdotool windowfocus --sync "$win"
     xdotool key "$1"
-    sleep 0.3
 }
 
 drag() {
     local button=$1 x=$2 y=$3 dx=$4 dy=$5
     xdotool mousemove --window "$win" "$x" "$y"
-    sleep 0.05
+    sleep 0.2
     xdotool mousedown "$button"
-    # The press reads the cursor from the server; let it arrive before moving on.
-    sleep 0.05
+    # The press reads the cursor position from the server when the demo handles it, which no
+    # picture shows; these pauses give it time to before the pointer moves on.
+    sleep 0.2
     xdotool mousemove --window "$win" $((x + dx / 2)) $((y + dy / 2))
-    sleep 0.05
+    sleep 0.2
     xdotool mousemove --window "$win" $((x + dx)) $((y + dy))
-    sleep 0.05
+    sleep 0.2
     xdotool mouseup "$button"
-    sleep 0.3
 }
 
 stop_demo() {
     press Escape
-    status=0
-    wait "$app_pid" || status=$?
+    local deadline=$((SECONDS + patience)) status=0
+    while kill -0 "$app_pid" 2>/dev/null && ((SECONDS < deadline)); do
+        sleep 0.05
+    done
+    if kill -0 "$app_pid" 2>/dev/null; then
+        fail "$1: still running $patience s after Escape"
+        kill "$app_pid"
+        wait "$app_pid" || true
+    else
+        wait "$app_pid" || status=$?
+        [[ $status -eq 0 ]] || fail "$1: exit status $status after Escape"
+    fi
     app_pid=""
-    [[ $status -eq 0 ]] || fail "$1: exit status $status after Escape"
 }
 
 # Pixels of exactly one colour (e.g. "#FFFF00") in a region WxH+X+Y of a screenshot.
@@ -130,8 +153,40 @@ differs() {
     convert "$out/$b.png" -crop "$region" +repage "$work/b.png"
     # compare exits 1 when the images differ; the count of differing pixels goes to stderr.
     changed=$(compare -metric AE -fuzz 2% "$work/a.png" "$work/b.png" null: 2>&1 || true)
-    [[ $changed =~ ^[0-9]+$ ]] || { echo "compare failed: $changed" >&2; exit 1; }
+    [[ $changed =~ ^[0-9]+$ ]] || { echo "FAIL: compare $a $b: $changed" >&2; exit 1; }
     [[ $changed -gt 200 ]]
+}
+
+# Takes screenshot NAME once REGION differs from screenshot BEFORE and then holds still for a
+# moment, so the last input is on screen in full. The scene only changes on input, and every
+# input checked here changes REGION, even those meant to come back to an earlier state.
+shot_after_change() {
+    local name=$1 before=$2 region=$3 deadline=$((SECONDS + patience))
+    until shot "$name" && differs "$before" "$name" "$region"; do
+        if ((SECONDS >= deadline)); then
+            fail "$name: $region still as in $before after $patience s"
+            return
+        fi
+        sleep 0.1
+    done
+    while sleep 0.2 && shot "$name-settling" && differs "$name" "$name-settling" "$region"; do
+        mv "$out/$name-settling.png" "$out/$name.png"
+        ((SECONDS < deadline)) || { fail "$name: $region still changing after $patience s"; break; }
+    done
+    rm -f "$out/$name-settling.png"
+}
+
+# Takes screenshot NAME once the frame-rate text is wider than "0.0 FPS": a full interval of
+# one second has been measured (at 10 FPS or more).
+shot_after_measured_rate() {
+    local deadline=$((SECONDS + patience))
+    until shot "$1" && [[ $(count_colour "$1" 100x20+1329+0 "#FFFF00") -gt 0 ]]; do
+        if ((SECONDS >= deadline)); then
+            fail "the frame rate still reads 0.0 FPS after $patience s"
+            return
+        fi
+        sleep 0.1
+    done
 }
 
 # --- A normal run with the texture in the working directory.
@@ -139,7 +194,7 @@ mkdir "$work/data"
 ln -s "$source_dir/data/earth2048.bmp" "$work/data/earth2048.bmp"
 started=$(date +%s%N)
 start_demo "$work/data" run
-wait_for_first_frame || fail "no first frame"
+wait_for_first_frame first || fail "normal run: no lit middle sphere within $patience s"
 echo "time to first frame (incl. screenshot polling): $((($(date +%s%N) - started) / 1000000)) ms"
 # The overlay of the first frame: five white lines of 20 units from the top-left corner, and in
 # the first second "0.0 FPS" in yellow from x = 1429, one unit from the right edge.
@@ -149,21 +204,18 @@ for line in 1 2 3 4 5; do
 done
 [[ $(count_colour first 71x20+1429+0 "#FFFF00") -gt 100 ]] || fail "no yellow 0.0 FPS at x = 1429"
 [[ $(count_colour first 100x20+1329+0 "#FFFF00") -eq 0 ]] || fail "frame-rate text wider than 0.0 FPS at first"
-sleep 1.2  # past the first frame-rate interval, so the overlay shows a measured rate
-shot fill
-# A measured rate of 10 FPS or more is at least a unit wider than "0.0 FPS".
-[[ $(count_colour fill 100x20+1329+0 "#FFFF00") -gt 0 ]] || fail "the frame rate still reads 0.0 FPS"
+shot_after_measured_rate fill
 [[ $(identify -format "%wx%h" "$out/fill.png") == "1500x500" ]] || fail "window is not 1500x500"
 [[ $(pixel fill 750,250) == "srgb(255,255,255)" ]] || fail "middle sphere centre not white"
 [[ $(pixel fill 750,480) == "srgb(0,0,0)" ]] || fail "background below the spheres not black"
 fill_middle=$(mean fill $middle_sphere)
 
 press d
-shot wireframe
+shot_after_change wireframe fill $middle_sphere
 press d
-shot points
+shot_after_change points wireframe $middle_sphere
 press d
-shot fill-again
+shot_after_change fill-again points $middle_sphere
 wire_middle=$(mean wireframe $middle_sphere)
 points_middle=$(mean points $middle_sphere)
 awk -v f="$fill_middle" -v w="$wire_middle" -v p="$points_middle" \
@@ -174,19 +226,19 @@ for region in $left_sphere $middle_sphere $right_sphere; do
 done
 
 press space
-shot inside-out
+shot_after_change inside-out fill $right_sphere
 differs fill inside-out $right_sphere || fail "space did not turn the textured sphere inside out"
 press space
-shot outside-again
+shot_after_change outside-again inside-out $right_sphere
 differs fill outside-again $right_sphere && fail "space twice does not restore the spheres"
 
 drag 1 1179 250 90 40
-shot turned
+shot_after_change turned outside-again $right_sphere
 differs fill turned $right_sphere || fail "a left drag did not turn the textured sphere"
 
 # Up by 40 units: 8 units of distance farther, the spheres shrink.
 drag 3 750 300 0 -40
-shot farther
+shot_after_change farther turned $middle_sphere
 [[ $(pixel farther 750,250) != "srgb(0,0,0)" ]] || fail "middle sphere gone after moving away"
 [[ $(pixel farther 750,170) == "srgb(0,0,0)" ]] || fail "a right drag did not shrink the spheres"
 
@@ -215,8 +267,7 @@ sed -n 15p "$out/run.txt" | grep -Eq '^Loaded a texture: ID=[1-9][0-9]*$' || fai
 # --- Without the texture file the demo says so and keeps running.
 mkdir "$work/empty"
 start_demo "$work/empty" no-texture
-wait_for_first_frame || fail "no frame without a texture"
-shot no-texture
+wait_for_first_frame no-texture || fail "run without texture: no lit middle sphere within $patience s"
 [[ $(pixel no-texture 750,250) == "srgb(255,255,255)" ]] || fail "middle sphere not drawn without a texture"
 stop_demo "run without texture"
 [[ $(sed -n 15p "$out/no-texture.txt") == "[ERROR] Failed to load a texture" ]] ||
