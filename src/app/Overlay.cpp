@@ -23,9 +23,7 @@ void drawLine(float y, std::ostringstream& stream) {
 
 void drawOverlayText() {
     // Both sizes are read here, so after a resize the text follows the new edges at once.
-    glfwGetWindowSize(app.window, &app.windowWidth, &app.windowHeight);
-    glfwGetFramebufferSize(app.window, &app.fbWidth, &app.fbHeight);
-    glViewport(0, 0, app.fbWidth, app.fbHeight);
+    updateViewport();
 
     // Window units, origin bottom-left, y up.
     app.projectionMatrix = orthoMatrix(0.0f, static_cast<float>(app.windowWidth), 0.0f,

@@ -4,8 +4,10 @@
 // back-face culling, clear to black.
 void setFixedGlState();
 
-// Reads the window and framebuffer sizes into app, sets the viewport and puts the perspective
-// into app.projectionMatrix.
+// Reads the window and framebuffer sizes into app and sets the viewport to the framebuffer.
+void updateViewport();
+
+// updateViewport, then puts the perspective into app.projectionMatrix.
 void updateProjection();
 
 // Clears and draws the three spheres; leaves no program, vertex array or texture bound.
