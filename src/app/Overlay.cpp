@@ -11,16 +11,6 @@
 FontRenderer fontRenderer;
 FrameRateCounter frameRate;
 
-namespace {
-
-void drawLine(float y, std::ostringstream& stream) {
-    const std::string text = stream.str();
-    fontRenderer.drawString(1.0f, y, text.c_str());
-    stream.str("");
-}
-
-}  // namespace
-
 void drawOverlayText() {
     // Both sizes are read here, so after a resize the text follows the new edges at once.
     updateViewport();
@@ -36,20 +26,22 @@ void drawOverlayText() {
 
     std::ostringstream stream;
     stream << std::fixed << std::setprecision(3);
+    // Draws what the stream holds and moves down a line.
+    auto drawLine = [&]() {
+        fontRenderer.drawString(1.0f, y, stream.str().c_str());
+        stream.str("");
+        y -= lineHeight;
+    };
     stream << "Sphere Radius: " << sphereSmooth.getRadius();
-    drawLine(y, stream);
-    y -= lineHeight;
+    drawLine();
     stream << "Sector Count: " << sphereSmooth.getSectorCount();
-    drawLine(y, stream);
-    y -= lineHeight;
+    drawLine();
     stream << "Stack Count: " << sphereSmooth.getStackCount();
-    drawLine(y, stream);
-    y -= lineHeight;
+    drawLine();
     stream << "Vertex Count: " << sphereSmooth.getVertexCount();
-    drawLine(y, stream);
-    y -= lineHeight;
+    drawLine();
     stream << "Index Count: " << sphereSmooth.getIndexCount();
-    drawLine(y, stream);
+    drawLine();
 
     drawFrameRate();
     updateProjection();
