@@ -28,11 +28,11 @@ test: deps
 
 test-unit: $(BUILD)/asan/build.ninja
 	cmake --build $(BUILD)/asan
-	cd $(BUILD)/asan && ctest --output-on-failure -L unit -j 4
+	ctest --test-dir $(BUILD)/asan --output-on-failure -L unit -j 4
 
 test-gl: $(BUILD)/release/build.ninja
 	cmake --build $(BUILD)/release
-	cd $(BUILD)/release && ../../scripts/with-xvfb.sh ctest --output-on-failure -L gl
+	scripts/with-xvfb.sh ctest --test-dir $(BUILD)/release --output-on-failure -L gl
 
 bench: deps
 	cmake -S . -B $(BUILD)/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DSPHERES_BUILD_BENCH=ON \
