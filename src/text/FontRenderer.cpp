@@ -62,11 +62,6 @@ bool isContextCurrent() {
     return current;
 }
 
-// The advance goes through float, the type the quads are drawn in; exact below 2^23 units.
-int widthInUnits(int advance) {
-    return static_cast<int>(static_cast<float>(advance) + 0.5f);
-}
-
 void setQuadVertex(int index, float x, float y, float s, float t) {
     float* vertex = quadScratch + index * floatsPerVertex;
     vertex[0] = x;
@@ -201,6 +196,8 @@ int FontRenderer::drawString(float x, float y, const char* text) {
 
     // std::trunc rather than an integer cast: no undefined result for huge or non-finite x, y.
     Mat4 model;
+    model.rotate(angle, 0, 0, 1);
+    model.scale(scaleX, scaleY, 1);
     model.translate(std::trunc(x + 0.5f), std::trunc(y + 0.5f), 0);
     Mat4 matrixModelViewProjection = viewProjection * model;
     glUniformMatrix4fv(locMatrixModelViewProjection, 1, GL_FALSE, matrixModelViewProjection.m);
@@ -244,7 +241,7 @@ int FontRenderer::drawString(float x, float y, const char* text) {
     glBindTexture(GL_TEXTURE_2D, 0);
     glBindVertexArray(0);
     glUseProgram(0);
-    return widthInUnits(pen);
+    return static_cast<int>(pen * scaleX + 0.5f);
 }
 
 int FontRenderer::measureString(const char* text) {
@@ -258,7 +255,7 @@ int FontRenderer::measureString(const char* text) {
         sum += lookUpKerning(previous, id) + lookUpGlyph(id).xadvance;
         previous = id;
     }
-    return widthInUnits(sum);
+    return static_cast<int>(sum * scaleX + 0.5f);
 }
 
 void FontRenderer::setTextColor(float r, float g, float b, float a) {

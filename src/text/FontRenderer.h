@@ -68,5 +68,8 @@ private:
     int32_t locMaterialDiffuse = 0;
     int32_t locMap0 = 0;
     float color[4] = {1, 1, 1, 1};
+    float scaleX = 1;
+    float scaleY = 1;
+    float angle = 0;
     Mat4 viewProjection;
 };
