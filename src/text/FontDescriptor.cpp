@@ -19,7 +19,10 @@ bool TokenScanner::isDelimiter(char c) const {
 }
 
 std::string TokenScanner::nextToken() {
-    std::string token;
+    if (buffer.empty()) {
+        return std::string();
+    }
+    token.clear();
     while (cursor < buffer.size() && isDelimiter(buffer[cursor])) {
         ++cursor;
     }

@@ -43,6 +43,7 @@ private:
     bool isDelimiter(char c) const;
 
     std::string buffer;
+    std::string token;
     std::string delimiter;
     std::string::size_type cursor = 0;
 };
