@@ -18,21 +18,25 @@ fi
 
 # On the private Xvfb from here on.
 screenshot=$root/build/screenshot.png
+log=$root/build/run-demo.log
 mkdir -p "$root/build"
 cd "$root/data"
-"$exe" > >(tee "$root/build/run-demo.log") &
+# Into a file that is shown once the demo has ended, so no output is lost to a race.
+"$exe" >"$log" &
 app_pid=$!
 
 win=""
-for _ in $(seq 200); do
+deadline=$((SECONDS + 30))
+while ((SECONDS < deadline)) && kill -0 "$app_pid" 2>/dev/null; do
     win=$(xdotool search --pid "$app_pid" 2>/dev/null | head -1 || true)
     [[ -n $win ]] && break
-    kill -0 "$app_pid" 2>/dev/null || break
     sleep 0.05
 done
 if [[ -z $win ]]; then
+    kill "$app_pid" 2>/dev/null || true
     status=0
     wait "$app_pid" || status=$?
+    cat "$log"
     echo "run-demo: the demo opened no window (exit status $status)" >&2
     exit 1
 fi
@@ -40,7 +44,8 @@ fi
 # Drawn once the middle sphere's centre is lit; a black window is stored as greyscale, so
 # the pixel is named in sRGB either way.
 drawn=""
-for _ in $(seq 200); do
+deadline=$((SECONDS + 30))
+while ((SECONDS < deadline)); do
     if import -silent -window "$win" "$screenshot" 2>/dev/null &&
         [[ $(convert "$screenshot" -colorspace sRGB -format "%[pixel:p{750,250}]" info:) != "srgb(0,0,0)" ]]; then
         drawn=1
@@ -48,7 +53,7 @@ for _ in $(seq 200); do
     fi
     sleep 0.05
 done
-[[ -n $drawn ]] || echo "run-demo: no lit frame after 10 s; saving what the window shows" >&2
+[[ -n $drawn ]] || echo "run-demo: no lit frame after 30 s; saving what the window shows" >&2
 # Past the first one-second interval, so the overlay shows a measured frame rate.
 sleep 1.5
 import -silent -window "$win" "$screenshot"
@@ -57,6 +62,6 @@ xdotool windowfocus --sync "$win"
 xdotool key Escape
 status=0
 wait "$app_pid" || status=$?
-sleep 0.1  # let tee finish writing
+cat "$log"
 echo "run-demo: screenshot saved to build/screenshot.png; the demo exited with status $status"
 exit "$status"
