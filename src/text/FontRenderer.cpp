@@ -87,6 +87,7 @@ FontRenderer::~FontRenderer() {
 }
 
 bool FontRenderer::initialize() {
+    // A failed program has printed its logs; the tables and the atlas are still built.
     buildFontProgram();
     createQuadObjects();
     releaseTexturesAndTables(true);
@@ -96,9 +97,10 @@ bool FontRenderer::initialize() {
     return true;
 }
 
-void FontRenderer::buildFontProgram() {
+bool FontRenderer::buildFontProgram() {
+    // Built once: a later initialize keeps the program, even one that failed to link.
     if (fontProgram != 0) {
-        return;
+        return true;
     }
     GLuint vertexShader = glCreateShader(GL_VERTEX_SHADER);
     GLuint fragmentShader = glCreateShader(GL_FRAGMENT_SHADER);
@@ -125,11 +127,12 @@ void FontRenderer::buildFontProgram() {
     GLint linked = GL_FALSE;
     glGetProgramiv(fontProgram, GL_LINK_STATUS, &linked);
     if (linked == GL_TRUE) {
-        return;
+        return true;
     }
     char log[logBufferSize] = {};
     glGetProgramInfoLog(fontProgram, logBufferSize, nullptr, log);
     std::cout << "===== GLSL Program Log =====\n" << log << std::endl;
+    return false;
 }
 
 void FontRenderer::createQuadObjects() {

@@ -52,7 +52,7 @@ public:
 
 private:
     // Prints the logs of a failed compile or link; the program name is kept either way.
-    void buildFontProgram();
+    bool buildFontProgram();
     void createQuadObjects();
     void createAtlasTexture();
     void releaseTexturesAndTables(bool contextCurrent);
