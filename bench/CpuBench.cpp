@@ -15,12 +15,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <spheres/geometry/Sphere.h>
+#include <spheres/image/BmpReader.h>
+#include <spheres/math/Mat4.h>
 #include "AllocationCounter.h"
 #include "BmpFiles.h"
-#include "BmpReader.h"
-#include "Mat4.h"
 #include "RatioTable.h"
-#include "Sphere.h"
 #include "StbImage.h"
 
 namespace {

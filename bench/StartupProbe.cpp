@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
+#include <spheres/image/BmpReader.h>
 #include "AppState.h"
-#include "BmpReader.h"
 #include "Callbacks.h"
 #include "LightingProgram.h"
 #include "Overlay.h"

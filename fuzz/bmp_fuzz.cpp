@@ -6,7 +6,7 @@
 #include <sstream>
 #include <string>
 
-#include "BmpReader.h"
+#include <spheres/image/BmpReader.h>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::istringstream stream(std::string(reinterpret_cast<const char*>(data), size));

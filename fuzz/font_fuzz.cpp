@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "FontDescriptor.h"
+#include <spheres/text/FontDescriptor.h>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The parser takes NUL-terminated text; an embedded NUL simply ends it early.

@@ -4,8 +4,8 @@
 // epoxy must come before GLFW so that GLFW does not pull in the system GL header.
 #include <GLFW/glfw3.h>
 
-#include "Mat4.h"
-#include "Sphere.h"
+#include <spheres/geometry/Sphere.h>
+#include <spheres/math/Mat4.h>
 
 // Everything the demo's steps share. There is one instance, `app`; resetAppState gives it the
 // start-up values.

@@ -4,8 +4,8 @@
 #include <sstream>
 #include <string>
 
+#include <spheres/math/Mat4.h>
 #include "AppState.h"
-#include "Mat4.h"
 #include "Scene.h"
 
 FontRenderer fontRenderer;

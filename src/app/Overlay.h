@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FontRenderer.h"
+#include <spheres/text/FontRenderer.h>
 #include "FrameRate.h"
 
 // The one text renderer. main initialises it once the context is current; it is destroyed

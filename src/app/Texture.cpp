@@ -1,6 +1,6 @@
 #include "Texture.h"
 
-#include "BmpReader.h"
+#include <spheres/image/BmpReader.h>
 
 GLuint createTexture(const std::string& fileName) {
     BmpReader bmp;

@@ -1,4 +1,4 @@
-#include "BmpReader.h"
+#include <spheres/image/BmpReader.h>
 
 #include <algorithm>
 #include <climits>

@@ -1,4 +1,4 @@
-#include "Mat4.h"
+#include <spheres/math/Mat4.h>
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "FontDescriptor.h"
+#include <spheres/text/FontDescriptor.h>
 
 #include <cstdint>
 #include <limits>

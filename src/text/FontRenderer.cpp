@@ -1,4 +1,4 @@
-#include "FontRenderer.h"
+#include <spheres/text/FontRenderer.h>
 
 #include <epoxy/gl.h>
 // epoxy must come before GLFW so that GLFW does not pull in the system GL header.
@@ -7,7 +7,7 @@
 #include <cmath>
 #include <iostream>
 
-#include "EmbeddedFont.h"
+#include <spheres/text/EmbeddedFont.h>
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <ostream>
 #include <tuple>
 
-#include "Sphere.h"
+#include <spheres/geometry/Sphere.h>
 #include "SphereTestSupport.h"
 
 namespace {

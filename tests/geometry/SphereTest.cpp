@@ -1,4 +1,4 @@
-#include "Sphere.h"
+#include <spheres/geometry/Sphere.h>
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <vector>
 
-#include "Sphere.h"
+#include <spheres/geometry/Sphere.h>
 
 // Bit-for-bit equality, so that NaNs and signed zeros count.
 template <typename T>

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "BmpReader.h"
+#include <spheres/image/BmpReader.h>
 #include "BmpTestFile.h"
 
 namespace {

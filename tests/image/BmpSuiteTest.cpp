@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "BmpReader.h"
+#include <spheres/image/BmpReader.h>
 
 namespace {
 

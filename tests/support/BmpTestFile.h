@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "BmpReader.h"
+#include <spheres/image/BmpReader.h>
 
 // Builds small BMP files in memory: the 14-byte file header and a 40-byte info header, then
 // optional mask words, a palette and the pixel bytes exactly as given.

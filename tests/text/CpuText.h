@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "EmbeddedFont.h"
-#include "FontDescriptor.h"
+#include <spheres/text/EmbeddedFont.h>
+#include <spheres/text/FontDescriptor.h>
 
 struct CoverageImage {
     int width = 0;

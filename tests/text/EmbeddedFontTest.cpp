@@ -9,9 +9,9 @@
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb/stb_image_write.h>
 
+#include <spheres/text/EmbeddedFont.h>
+#include <spheres/text/FontDescriptor.h>
 #include "CpuText.h"
-#include "EmbeddedFont.h"
-#include "FontDescriptor.h"
 
 namespace {
 

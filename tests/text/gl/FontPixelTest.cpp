@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "FontRenderer.h"
+#include <spheres/math/Mat4.h>
+#include <spheres/text/FontRenderer.h>
 #include "GlTestContext.h"
-#include "Mat4.h"
 #include "TextPicture.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "FontRenderer.h"
+#include <spheres/text/FontRenderer.h>
 
 #include <gtest/gtest.h>
 
@@ -7,9 +7,9 @@
 #include <memory>
 #include <vector>
 
-#include "EmbeddedFont.h"
+#include <spheres/math/Mat4.h>
+#include <spheres/text/EmbeddedFont.h>
 #include "GlTestContext.h"
-#include "Mat4.h"
 
 namespace {
 

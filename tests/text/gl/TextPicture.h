@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "EmbeddedFont.h"
-#include "FontDescriptor.h"
+#include <spheres/text/EmbeddedFont.h>
+#include <spheres/text/FontDescriptor.h>
 
 // An RGB picture of the framebuffer, bottom row first as GL reads it.
 struct Picture {

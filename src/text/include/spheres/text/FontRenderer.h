@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "FontDescriptor.h"
-#include "Mat4.h"
+#include <spheres/math/Mat4.h>
+#include <spheres/text/FontDescriptor.h>
 
 // Draws 8-bit, NUL-terminated strings with the compiled-in bitmap font, one textured quad and
 // one draw call per character, through a small GLSL 330 program of its own.
