@@ -1,199 +1,28 @@
 #include <spheres/geometry/Sphere.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <utility>
+#include <vector>
+
+#include "MeshWriter.h"
 
 namespace {
 
+using sphere_detail::floatsPerRecord;
+using sphere_detail::Grid;
+using sphere_detail::MeshWriter;
+using sphere_detail::Ring;
+
 constexpr uint64_t maxBytes = std::numeric_limits<uint32_t>::max();
-constexpr uint64_t floatsPerRecord = 8;
 
 // One grid point of the flat generator: position, then texture coordinate.
 struct GridPoint {
     float x, y, z, s, t;
-};
-
-// One ring of the grid: its distance from the axis, its height and its texture t.
-struct Ring {
-    float xy, z, t;
-};
-
-// The grid's angles, for both generators. cos and sin of j * sectorStep and the texture
-// s = j / sectorCount for j = 0..sectorCount are tabled once for all rings: the same floats as
-// computing them per vertex, at a fraction of the cost (the division alone was the largest part
-// of a vertex).
-class Grid {
-public:
-    Grid(float radius, int sectorCount, int stackCount)
-        : radius(radius),
-          stackCount(stackCount),
-          pi(std::acos(-1.0f)),
-          stackStep(pi / static_cast<float>(stackCount)) {
-        const float sectorStep = (pi + pi) / static_cast<float>(sectorCount);
-        const size_t size = static_cast<size_t>(sectorCount) + 1;
-        cosines.reserve(size);
-        sines.reserve(size);
-        s.reserve(size);
-        for (int j = 0; j <= sectorCount; ++j) {
-            const float sectorAngle = static_cast<float>(j) * sectorStep;
-            cosines.push_back(std::cos(sectorAngle));
-            sines.push_back(std::sin(sectorAngle));
-            s.push_back(static_cast<float>(j) / static_cast<float>(sectorCount));
-        }
-    }
-
-    // Ring i = 0..stackCount, from the +Z pole down.
-    Ring ring(int i) const {
-        const float stackAngle = pi * 0.5f - static_cast<float>(i) * stackStep;
-        return {radius * std::cos(stackAngle), radius * std::sin(stackAngle),
-                static_cast<float>(i) / static_cast<float>(stackCount)};
-    }
-
-    std::vector<float> cosines;
-    std::vector<float> sines;
-    std::vector<float> s;
-
-private:
-    float radius;
-    int stackCount;
-    float pi;
-    float stackStep;
-};
-
-// Appends to the mesh's lists, which are reserved at their exact final sizes. Elements are
-// gathered in small batches that stay in the first-level cache and are appended with one
-// copy per list, so each byte of the lists is written once, straight into fresh memory:
-// no zero-fill beforehand, no per-element capacity check, no later pass to interleave or turn.
-class MeshWriter {
-public:
-    MeshWriter(std::vector<float>& vertices, std::vector<float>& normals,
-               std::vector<float>& texCoords, std::vector<uint32_t>& indices,
-               std::vector<uint32_t>& lineIndices, std::vector<float>& records, int upAxis)
-        : vertices(vertices),
-          normals(normals),
-          texCoords(texCoords),
-          indices(indices),
-          lineIndices(lineIndices),
-          records(records),
-          upAxis(upAxis) {}
-
-    // Called on the mesh's still empty lists, which then never reallocate.
-    void reserve(uint64_t vertexCount, uint64_t indexCount, uint64_t lineIndexCount) {
-        vertices.reserve(static_cast<size_t>(3 * vertexCount));
-        normals.reserve(static_cast<size_t>(3 * vertexCount));
-        texCoords.reserve(static_cast<size_t>(2 * vertexCount));
-        records.reserve(static_cast<size_t>(floatsPerRecord * vertexCount));
-        indices.reserve(static_cast<size_t>(indexCount));
-        lineIndices.reserve(static_cast<size_t>(lineIndexCount));
-    }
-
-    // Takes the Z-up vertex. Both turns are proper rotations, so winding and outward normals
-    // survive: axis 1 maps (x, y, z) to (z, y, -x), axis 2 to (x, z, -y), any other axis
-    // leaves the mesh Z-up.
-    void pushVertex(float x, float y, float z, float nx, float ny, float nz, float s, float t) {
-        if (upAxis == 1) {
-            stageVertex(z, y, -x, nz, ny, -nx, s, t);
-        } else if (upAxis == 2) {
-            stageVertex(x, z, -y, nx, nz, -ny, s, t);
-        } else {
-            stageVertex(x, y, z, nx, ny, nz, s, t);
-        }
-    }
-    void pushTriangle(uint32_t i1, uint32_t i2, uint32_t i3) {
-        uint32_t* out = stagedIndices + stagedIndexCount;
-        out[0] = i1;
-        out[1] = i2;
-        out[2] = i3;
-        stagedIndexCount += 3;
-        if (stagedIndexCount == 3 * batch) {
-            flushIndices();
-        }
-    }
-    void pushSegment(uint32_t i1, uint32_t i2) {
-        uint32_t* out = stagedLineIndices + stagedLineIndexCount;
-        out[0] = i1;
-        out[1] = i2;
-        stagedLineIndexCount += 2;
-        if (stagedLineIndexCount == 2 * batch) {
-            flushLineIndices();
-        }
-    }
-    // Appends what is still staged; call once after the last push.
-    void finish() {
-        flushVertices();
-        flushIndices();
-        flushLineIndices();
-    }
-
-private:
-    static constexpr size_t batch = 256;
-
-    template <typename T>
-    static void append(std::vector<T>& list, const T* staged, size_t count) {
-        list.insert(list.end(), staged, staged + count);
-    }
-    void stageVertex(float x, float y, float z, float nx, float ny, float nz, float s, float t) {
-        float* position = stagedVertices + 3 * stagedVertexCount;
-        float* normal = stagedNormals + 3 * stagedVertexCount;
-        float* texCoord = stagedTexCoords + 2 * stagedVertexCount;
-        float* record = stagedRecords + floatsPerRecord * stagedVertexCount;
-        position[0] = x;
-        position[1] = y;
-        position[2] = z;
-        normal[0] = nx;
-        normal[1] = ny;
-        normal[2] = nz;
-        texCoord[0] = s;
-        texCoord[1] = t;
-        record[0] = x;
-        record[1] = y;
-        record[2] = z;
-        record[3] = nx;
-        record[4] = ny;
-        record[5] = nz;
-        record[6] = s;
-        record[7] = t;
-        if (++stagedVertexCount == batch) {
-            flushVertices();
-        }
-    }
-    void flushVertices() {
-        append(vertices, stagedVertices, 3 * stagedVertexCount);
-        append(normals, stagedNormals, 3 * stagedVertexCount);
-        append(texCoords, stagedTexCoords, 2 * stagedVertexCount);
-        append(records, stagedRecords, floatsPerRecord * stagedVertexCount);
-        stagedVertexCount = 0;
-    }
-    void flushIndices() {
-        append(indices, stagedIndices, stagedIndexCount);
-        stagedIndexCount = 0;
-    }
-    void flushLineIndices() {
-        append(lineIndices, stagedLineIndices, stagedLineIndexCount);
-        stagedLineIndexCount = 0;
-    }
-
-    std::vector<float>& vertices;
-    std::vector<float>& normals;
-    std::vector<float>& texCoords;
-    std::vector<uint32_t>& indices;
-    std::vector<uint32_t>& lineIndices;
-    std::vector<float>& records;
-    int upAxis;
-
-    size_t stagedVertexCount = 0;
-    float stagedVertices[3 * batch];
-    float stagedNormals[3 * batch];
-    float stagedTexCoords[2 * batch];
-    float stagedRecords[floatsPerRecord * batch];
-    size_t stagedIndexCount = 0;
-    uint32_t stagedIndices[3 * batch];
-    size_t stagedLineIndexCount = 0;
-    uint32_t stagedLineIndices[2 * batch];
 };
 
 }  // namespace
@@ -274,7 +103,7 @@ void Sphere::generateSmooth() {
     const float lengthInv = 1.0f / radius;
     const Grid grid(radius, sectorCount, stackCount);
 
-    // One pass writes the lists and the records together, already turned to the up axis.
+    // Vertices ring by ring from the +Z pole; the writer turns them to the up axis.
     for (int i = 0; i <= stackCount; ++i) {
         const Ring ring = grid.ring(i);
         for (int j = 0; j <= sectorCount; ++j) {
@@ -285,6 +114,8 @@ void Sphere::generateSmooth() {
         }
     }
 
+    // Each cell k1 (top left), k1 + 1, k2 (below k1), k2 + 1 is two triangles, one alone in
+    // the pole bands; its segments are the meridian k1-k2 and, below the pole, the ring k1-k1+1.
     const uint32_t ringSize = static_cast<uint32_t>(sectorCount) + 1;
     for (int i = 0; i < stackCount; ++i) {
         uint32_t k1 = static_cast<uint32_t>(i) * ringSize;
@@ -321,44 +152,56 @@ void Sphere::generateFlat() {
             points[j] = {r.xy * grid.cosines[j], r.xy * grid.sines[j], r.z, grid.s[j], r.t};
         }
     };
+    // Every vertex of a cell carries the normal of the cell's first triangle.
+    auto faceNormal = [](const GridPoint& p1, const GridPoint& p2, const GridPoint& p3) {
+        return triangleNormal(p1.x, p1.y, p1.z, p2.x, p2.y, p2.z, p3.x, p3.y, p3.z);
+    };
+    auto pushCorner = [&out](const GridPoint& p, const std::array<float, 3>& normal) {
+        out.pushVertex(p.x, p.y, p.z, normal[0], normal[1], normal[2], p.s, p.t);
+    };
     fillRing(0, ring);
 
     uint32_t index = 0;
     for (int i = 0; i < stackCount; ++i) {
         fillRing(i + 1, nextRing);
         for (int j = 0; j < sectorCount; ++j) {
-            const GridPoint* c1 = &ring[j];
-            const GridPoint* c2 = &nextRing[j];
-            const GridPoint* c3 = &ring[j + 1];
-            const GridPoint* c4 = &nextRing[j + 1];
-            // Ring 0 and the last ring are poles: their cells are the single triangles
-            // pole-c2-c4 and c1-pole-c3. Other cells are planar quadrilaterals split along
-            // c3-c2, both halves carrying the normal of the first.
-            const GridPoint* corners[4] = {c1, c2, c4, nullptr};
-            uint32_t cornerCount = 3;
-            if (i != 0) {
-                corners[2] = c3;
-                if (i != stackCount - 1) {
-                    corners[3] = c4;
-                    cornerCount = 4;
-                }
-            }
-            const std::array<float, 3> normal = triangleNormal(
-                corners[0]->x, corners[0]->y, corners[0]->z, corners[1]->x, corners[1]->y,
-                corners[1]->z, corners[2]->x, corners[2]->y, corners[2]->z);
-            for (uint32_t n = 0; n < cornerCount; ++n) {
-                out.pushVertex(corners[n]->x, corners[n]->y, corners[n]->z, normal[0], normal[1],
-                               normal[2], corners[n]->s, corners[n]->t);
-            }
-            out.pushTriangle(index, index + 1, index + 2);
-            if (cornerCount == 4) {
-                out.pushTriangle(index + 2, index + 1, index + 3);
-            }
-            out.pushSegment(index, index + 1);
-            if (i != 0) {
+            // c1 c3 on the band's top ring, c2 c4 below them.
+            const GridPoint& c1 = ring[j];
+            const GridPoint& c2 = nextRing[j];
+            const GridPoint& c3 = ring[j + 1];
+            const GridPoint& c4 = nextRing[j + 1];
+            if (i == 0) {
+                // First band: c1 is the pole, the cell is the triangle c1-c2-c4.
+                const std::array<float, 3> normal = faceNormal(c1, c2, c4);
+                pushCorner(c1, normal);
+                pushCorner(c2, normal);
+                pushCorner(c4, normal);
+                out.pushTriangle(index, index + 1, index + 2);
+                out.pushSegment(index, index + 1);
+                index += 3;
+            } else if (i == stackCount - 1) {
+                // Last band: c2 is the pole, the cell is the triangle c1-c2-c3.
+                const std::array<float, 3> normal = faceNormal(c1, c2, c3);
+                pushCorner(c1, normal);
+                pushCorner(c2, normal);
+                pushCorner(c3, normal);
+                out.pushTriangle(index, index + 1, index + 2);
+                out.pushSegment(index, index + 1);
                 out.pushSegment(index, index + 2);
+                index += 3;
+            } else {
+                // Middle bands: a planar quadrilateral split along c3-c2.
+                const std::array<float, 3> normal = faceNormal(c1, c2, c3);
+                pushCorner(c1, normal);
+                pushCorner(c2, normal);
+                pushCorner(c3, normal);
+                pushCorner(c4, normal);
+                out.pushTriangle(index, index + 1, index + 2);
+                out.pushTriangle(index + 2, index + 1, index + 3);
+                out.pushSegment(index, index + 1);
+                out.pushSegment(index, index + 2);
+                index += 4;
             }
-            index += cornerCount;
         }
         ring.swap(nextRing);
     }
