@@ -1,11 +1,10 @@
 #include "LightingProgram.h"
 
-#include <iostream>
+#include <spheres/gl/Shader.h>
 
 #include "AppState.h"
 
-const char* const lightingVertexShaderSource = R"(#version 330
-uniform mat4 matrixModelView;
+const char* const lightingVertexShaderSource = R"(uniform mat4 matrixModelView;
 uniform mat4 matrixModelViewProjection;
 uniform mat4 matrixNormal;
 
@@ -27,8 +26,7 @@ void main()
 }
 )";
 
-const char* const lightingFragmentShaderSource = R"(#version 330
-uniform vec4 lightPosition;
+const char* const lightingFragmentShaderSource = R"(uniform vec4 lightPosition;
 uniform vec4 lightAmbient;
 uniform vec4 lightDiffuse;
 uniform vec4 lightSpecular;
@@ -67,44 +65,14 @@ void main()
 }
 )";
 
-namespace {
-
-constexpr int logBufferSize = 2048;
-
-void printShaderLogIfFailed(GLuint shader, const char* header) {
-    GLint status = GL_FALSE;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &status);
-    if (status == GL_TRUE)
-        return;
-    char log[logBufferSize] = {};
-    glGetShaderInfoLog(shader, logBufferSize, nullptr, log);
-    std::cout << header << log << std::endl;
-}
-
-}  // namespace
-
 bool createLightingProgram() {
     return createLightingProgram(lightingVertexShaderSource, lightingFragmentShaderSource);
 }
 
 bool createLightingProgram(const char* vertexSource, const char* fragmentSource) {
-    GLuint vertexShader = glCreateShader(GL_VERTEX_SHADER);
-    GLuint fragmentShader = glCreateShader(GL_FRAGMENT_SHADER);
-    app.lightingProgram = glCreateProgram();
-
-    glShaderSource(vertexShader, 1, &vertexSource, nullptr);
-    glShaderSource(fragmentShader, 1, &fragmentSource, nullptr);
-    glCompileShader(vertexShader);
-    glCompileShader(fragmentShader);
-    printShaderLogIfFailed(vertexShader, "===== Vertex Shader Log =====\n");
-    printShaderLogIfFailed(fragmentShader, "===== Fragment Shader Log =====\n");
-
-    // Linking even after a compile failure yields the program log as well.
-    glAttachShader(app.lightingProgram, vertexShader);
-    glAttachShader(app.lightingProgram, fragmentShader);
-    glLinkProgram(app.lightingProgram);
-
-    GLuint program = app.lightingProgram;
+    const ShaderProgram built = buildShaderProgram(vertexSource, fragmentSource);
+    const GLuint program = built.program;
+    app.lightingProgram = program;
     glUseProgram(program);
     app.uModelView = glGetUniformLocation(program, "matrixModelView");
     app.uModelViewProjection = glGetUniformLocation(program, "matrixModelViewProjection");
@@ -143,16 +111,5 @@ bool createLightingProgram(const char* vertexSource, const char* fragmentSource)
     glUniform1i(app.uTextureUsed, 1);
 
     glUseProgram(0);
-    // The program keeps them alive while they stay attached.
-    glDeleteShader(vertexShader);
-    glDeleteShader(fragmentShader);
-
-    GLint linked = GL_FALSE;
-    glGetProgramiv(program, GL_LINK_STATUS, &linked);
-    if (linked == GL_TRUE)
-        return true;
-    char log[logBufferSize] = {};
-    glGetProgramInfoLog(program, logBufferSize, nullptr, log);
-    std::cout << "===== GLSL Program Log =====\n" << log << std::endl;
-    return false;
+    return built.linked;
 }

@@ -1,7 +1,8 @@
 #pragma once
 
 // The one program that draws all three spheres: per-fragment Phong lighting in eye space with an
-// optional texture on the ambient and diffuse terms.
+// optional texture on the ambient and diffuse terms. The sources start after the GLSL prelude
+// (see spheres/gl/Shader.h).
 extern const char* const lightingVertexShaderSource;
 extern const char* const lightingFragmentShaderSource;
 

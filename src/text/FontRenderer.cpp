@@ -5,14 +5,13 @@
 #include <GLFW/glfw3.h>
 
 #include <cmath>
-#include <iostream>
 
+#include <spheres/gl/Shader.h>
 #include <spheres/text/EmbeddedFont.h>
 
 namespace {
 
-const char* const fontVertexShaderSource = R"(#version 330
-uniform mat4 matrixModelViewProjection;
+const char* const fontVertexShaderSource = R"(uniform mat4 matrixModelViewProjection;
 layout(location = 0) in vec3 vertexPosition;
 layout(location = 1) in vec2 vertexTexCoord;
 out vec2 texCoord0;
@@ -23,8 +22,7 @@ void main()
 }
 )";
 
-const char* const fontFragmentShaderSource = R"(#version 330
-uniform vec4 materialDiffuse;
+const char* const fontFragmentShaderSource = R"(uniform vec4 materialDiffuse;
 uniform sampler2D map0;
 in vec2 texCoord0;
 out vec4 fragColor;
@@ -34,23 +32,11 @@ void main()
 }
 )";
 
-constexpr int logBufferSize = 2048;
 constexpr int floatsPerVertex = 5;  // x, y, z, s, t
 constexpr GLsizei quadStride = floatsPerVertex * sizeof(float);
 
 // The one quad every glyph draw fills and uploads: four vertices as a triangle strip.
 float quadScratch[4 * floatsPerVertex] = {};
-
-void printShaderLogIfFailed(GLuint shader, const char* header) {
-    GLint status = GL_FALSE;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &status);
-    if (status != GL_FALSE) {
-        return;
-    }
-    char log[logBufferSize] = {};
-    glGetShaderInfoLog(shader, logBufferSize, nullptr, log);
-    std::cout << header << log << std::endl;
-}
 
 // GLFW answers "no context" without complaint only while it is initialised; after
 // glfwTerminate it would also report an error through the application's callback, so the
@@ -102,37 +88,15 @@ bool FontRenderer::buildFontProgram() {
     if (fontProgram != 0) {
         return true;
     }
-    GLuint vertexShader = glCreateShader(GL_VERTEX_SHADER);
-    GLuint fragmentShader = glCreateShader(GL_FRAGMENT_SHADER);
-    fontProgram = glCreateProgram();
-
-    glShaderSource(vertexShader, 1, &fontVertexShaderSource, nullptr);
-    glShaderSource(fragmentShader, 1, &fontFragmentShaderSource, nullptr);
-    glCompileShader(vertexShader);
-    glCompileShader(fragmentShader);
-    printShaderLogIfFailed(vertexShader, "===== Vertex Shader Log =====\n");
-    printShaderLogIfFailed(fragmentShader, "===== Fragment Shader Log =====\n");
-
-    glAttachShader(fontProgram, vertexShader);
-    glAttachShader(fontProgram, fragmentShader);
-    glLinkProgram(fontProgram);
+    const ShaderProgram built =
+        buildShaderProgram(fontVertexShaderSource, fontFragmentShaderSource);
+    fontProgram = built.program;
     glUseProgram(fontProgram);
     locMatrixModelViewProjection = glGetUniformLocation(fontProgram, "matrixModelViewProjection");
     locMaterialDiffuse = glGetUniformLocation(fontProgram, "materialDiffuse");
     locMap0 = glGetUniformLocation(fontProgram, "map0");
     glUseProgram(0);
-    glDeleteShader(vertexShader);
-    glDeleteShader(fragmentShader);
-
-    GLint linked = GL_FALSE;
-    glGetProgramiv(fontProgram, GL_LINK_STATUS, &linked);
-    if (linked == GL_TRUE) {
-        return true;
-    }
-    char log[logBufferSize] = {};
-    glGetProgramInfoLog(fontProgram, logBufferSize, nullptr, log);
-    std::cout << "===== GLSL Program Log =====\n" << log << std::endl;
-    return false;
+    return built.linked;
 }
 
 void FontRenderer::createQuadObjects() {
