@@ -3,19 +3,22 @@ BUILD ?= build
 CMAKE_FLAGS ?=
 FUZZ_SECONDS ?= 60
 
-.PHONY: all deps run test test-unit test-gl bench fuzz font clean
+.PHONY: all deps run test test-unit test-gl test-libcxx bench fuzz font clean
 
 all: run
 
 deps:
 	@bash scripts/install-deps.sh
 
+# The builds that tests and benchmarks use treat warnings as errors; a plain configure does not.
+WERROR := -DSPHERES_WERROR=ON
+
 $(BUILD)/release/build.ninja:
-	cmake -S . -B $(BUILD)/release -G Ninja -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
+	cmake -S . -B $(BUILD)/release -G Ninja -DCMAKE_BUILD_TYPE=Release $(WERROR) $(CMAKE_FLAGS)
 
 $(BUILD)/asan/build.ninja:
 	cmake -S . -B $(BUILD)/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSPHERES_SANITIZE=ON \
-		-DSPHERES_GL_TESTS=OFF $(CMAKE_FLAGS)
+		-DSPHERES_GL_TESTS=OFF $(WERROR) $(CMAKE_FLAGS)
 
 run: deps $(BUILD)/release/build.ninja
 	cmake --build $(BUILD)/release --target spheres
@@ -28,15 +31,28 @@ test: deps
 
 test-unit: $(BUILD)/asan/build.ninja
 	cmake --build $(BUILD)/asan
-	ctest --test-dir $(BUILD)/asan --output-on-failure -L unit -j 4
+	cd $(BUILD)/asan && ctest --output-on-failure -L unit -j 4
 
 test-gl: $(BUILD)/release/build.ninja
 	cmake --build $(BUILD)/release
-	scripts/with-xvfb.sh ctest --test-dir $(BUILD)/release --output-on-failure -L gl
+	cd $(BUILD)/release && $(CURDIR)/scripts/with-xvfb.sh ctest --output-on-failure -L gl
+
+# The unit tests built by clang against LLVM's libc++, with a GoogleTest built the same way
+# (the system's is built for libstdc++).
+LIBCXX := -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_CXX_FLAGS=-stdlib=libc++ \
+	-DCMAKE_EXE_LINKER_FLAGS=-stdlib=libc++
+test-libcxx: deps
+	bash scripts/build-googletest.sh $(BUILD)/libcxx/googletest $(abspath $(BUILD))/libcxx/prefix \
+		$(LIBCXX)
+	cmake -S . -B $(BUILD)/libcxx/spheres -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+		-DCMAKE_PREFIX_PATH=$(abspath $(BUILD))/libcxx/prefix -DSPHERES_GL_TESTS=OFF $(LIBCXX) \
+		$(WERROR) $(CMAKE_FLAGS)
+	cmake --build $(BUILD)/libcxx/spheres
+	cd $(BUILD)/libcxx/spheres && ctest --output-on-failure -L unit -j 4
 
 bench: deps
 	cmake -S . -B $(BUILD)/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DSPHERES_BUILD_BENCH=ON \
-		-DSPHERES_BUILD_TESTS=OFF $(CMAKE_FLAGS)
+		-DSPHERES_BUILD_TESTS=OFF $(WERROR) $(CMAKE_FLAGS)
 	cmake --build $(BUILD)/bench
 	bash scripts/run-bench.sh $(BUILD)/bench
 

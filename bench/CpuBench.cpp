@@ -1,8 +1,4 @@
 // Sphere generation, BMP loading and Mat4, each next to the floor it is judged against.
-#include <malloc.h>
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -10,8 +6,14 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
+
+// After a standard header, which is what defines __GLIBC__.
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <benchmark/benchmark.h>
 
@@ -357,16 +359,21 @@ void registerMatrices(std::vector<RatioRow>& rows) {
 }  // namespace
 
 int main(int argc, char** argv) {
+#if defined(__GLIBC__)
     // A fixed threshold keeps glibc from raising it after the first large free, so every large
     // block, ours and the floors', is a fresh mapping whose pages fault in on first write.
     mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
 
-    char folderTemplate[] = "/tmp/spheres-bench-XXXXXX";
-    if (mkdtemp(folderTemplate) == nullptr) {
-        std::perror("mkdtemp");
+    std::error_code error;
+    const std::string folder = (std::filesystem::temp_directory_path() /
+                                ("spheres-bench-" + std::to_string(std::random_device()())))
+                                   .string();
+    if (!std::filesystem::create_directory(folder, error)) {
+        std::fprintf(stderr, "cannot make the folder %s: %s\n", folder.c_str(),
+                     error ? error.message().c_str() : "it exists");
         return 1;
     }
-    const std::string folder = folderTemplate;
     const std::vector<std::string> labels = {"24-bit bottom-up", "24-bit padded (2047 wide)",
                                              "32-bit", "8-bit RLE"};
     const std::vector<BenchBmpFile> files = {

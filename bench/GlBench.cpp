@@ -1,9 +1,13 @@
 // Frames of the demo with and without the overlay, the text measure, and start-up to the first
 // frame against a floor program. Needs a display (scripts/with-xvfb.sh).
+// Start-up is timed in a child process started with posix_spawn; where there is none (Windows)
+// those benchmarks report that they were skipped.
+#if !defined(_WIN32)
 #include <spawn.h>
 #include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
+#define SPHERES_HAVE_POSIX_SPAWN 1
+#endif
 
 #include <algorithm>
 #include <cstdio>
@@ -13,9 +17,11 @@
 #include <vector>
 
 #include <benchmark/benchmark.h>
+#include <spheres/platform/ContextHints.h>
 
 #include "AppState.h"
 #include "Callbacks.h"
+#include "Clock.h"
 #include "LightingProgram.h"
 #include "Overlay.h"
 #include "RatioTable.h"
@@ -23,15 +29,11 @@
 #include "SphereBuffers.h"
 #include "Texture.h"
 
+#if SPHERES_HAVE_POSIX_SPAWN
 extern char** environ;
+#endif
 
 namespace {
-
-long long nowNanoseconds() {
-    timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
-}
 
 // The demo's set-up in a hidden window, without the vertical sync, so that a frame costs what
 // its work costs.
@@ -40,9 +42,7 @@ bool setUpScene() {
     if (glfwInit() != GLFW_TRUE) {
         return false;
     }
-    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
-    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
-    glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
+    requestCoreContextHints();
     glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
     app.window = glfwCreateWindow(1500, 500, "bench", nullptr, nullptr);
     if (app.window == nullptr) {
@@ -86,6 +86,7 @@ void measureString(benchmark::State& state) {
 // Runs a program with its stdout on a pipe and returns what it printed; the launch time goes
 // in as the first argument.
 std::string runChild(const std::vector<std::string>& arguments) {
+#if SPHERES_HAVE_POSIX_SPAWN
     int pipeEnds[2];
     if (pipe(pipeEnds) != 0) {
         return "";
@@ -116,6 +117,10 @@ std::string runChild(const std::vector<std::string>& arguments) {
         waitpid(child, &status, 0);
     }
     return output;
+#else
+    static_cast<void>(arguments);
+    return "";
+#endif
 }
 
 // name -> nanoseconds, from the "STEPS ..." line.

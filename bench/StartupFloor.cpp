@@ -2,7 +2,6 @@
 // compile two small programs, upload a 2048 x 1024 RGB texture with mipmaps, draw once, swap.
 // Prints "STEPS total=ns" measured from the launch time given as the first argument.
 // Usage: startup_floor LAUNCH_NS
-#include <time.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -11,14 +10,11 @@
 #include <epoxy/gl.h>
 // epoxy must come before GLFW so that GLFW does not pull in the system GL header.
 #include <GLFW/glfw3.h>
+#include <spheres/platform/ContextHints.h>
+
+#include "Clock.h"
 
 namespace {
-
-long long nowNanoseconds() {
-    timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
-}
 
 const char* const vertexSource = R"(#version 330
 layout(location = 0) in vec2 position;
@@ -57,9 +53,7 @@ int main(int argc, char** argv) {
     }
     const long long launch = std::atoll(argv[1]);
     glfwInit();
-    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
-    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
-    glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
+    requestCoreContextHints();
     GLFWwindow* window = glfwCreateWindow(1500, 500, argv[0], nullptr, nullptr);
     if (window == nullptr) {
         return 1;

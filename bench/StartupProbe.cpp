@@ -2,19 +2,19 @@
 // each step; ends after the first frame is swapped and finished. Prints "STEPS name=ns ..."
 // measured from the launch time the parent passes as the first argument.
 // Usage: startup_probe LAUNCH_NS DATA_FOLDER
-#include <time.h>
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include <spheres/image/BmpReader.h>
+#include <spheres/platform/ContextHints.h>
 #include "AppState.h"
 #include "Callbacks.h"
+#include "Clock.h"
 #include "LightingProgram.h"
 #include "Overlay.h"
 #include "Scene.h"
@@ -23,23 +23,25 @@
 
 namespace {
 
-long long nowNanoseconds() {
-    timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
-}
-
-// Taken before any default-priority static object, so before the meshes are generated.
+// Taken before any default-priority static object, so before the meshes are generated. Other
+// compilers give no order: there the meshes' share is counted as loading.
 struct ProcessStart {
     long long nanoseconds = nowNanoseconds();
 };
-__attribute__((init_priority(101))) ProcessStart processStart;
+#if defined(__GNUC__)
+__attribute__((init_priority(101)))
+#endif
+ProcessStart processStart;
 
 }  // namespace
 
 int main(int argc, char** argv) {
     const long long mainEntry = nowNanoseconds();
-    if (argc < 3 || chdir(argv[2]) != 0) {
+    std::error_code error;
+    if (argc >= 3) {
+        std::filesystem::current_path(argv[2], error);
+    }
+    if (argc < 3 || error) {
         std::cerr << "usage: startup_probe LAUNCH_NS DATA_FOLDER\n";
         return 1;
     }
@@ -57,9 +59,7 @@ int main(int argc, char** argv) {
     resetAppState();
     sphereSmooth.printReport();
     glfwInit();
-    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
-    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
-    glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
+    requestCoreContextHints();
     app.window = glfwCreateWindow(1500, 500, argv[0], nullptr, nullptr);
     if (app.window == nullptr) {
         std::cout << "[ERROR] Failed to create GLFW window" << std::endl;

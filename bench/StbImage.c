@@ -2,7 +2,7 @@
 // code is compiled without the project's warnings.
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_ONLY_BMP
-#include <stb/stb_image.h>
+#include <stb_image.h>
 
 #include "StbImage.h"
 

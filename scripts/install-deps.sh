@@ -14,6 +14,8 @@ packages=(
     xvfb xauth libgl1-mesa-dri x11-utils xdotool imagemagick
     # fuzzing, the font generator and its source font
     clang libclang-rt-14-dev libfreetype-dev xfonts-base
+    # the unit tests against LLVM's C++ library
+    libc++-dev libc++abi-dev
 )
 
 missing=()

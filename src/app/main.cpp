@@ -1,5 +1,7 @@
 #include <iostream>
 
+#include <spheres/platform/ContextHints.h>
+
 #include "AppState.h"
 #include "Callbacks.h"
 #include "LightingProgram.h"
@@ -15,9 +17,7 @@ int main(int argc, char** argv) {
 
     // A failed glfwInit shows up as a missing window.
     glfwInit();
-    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
-    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
-    glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
+    requestCoreContextHints();
     // The title is the path the program was started by; a launcher may pass no arguments at all.
     const char* title = argc > 0 && argv[0] != nullptr ? argv[0] : "spheres";
     app.window = glfwCreateWindow(1500, 500, title, nullptr, nullptr);

@@ -1,9 +1,8 @@
 #include "BmpFile.h"
 
-#include <cstdlib>
+#include <filesystem>
 #include <fstream>
-
-#include <unistd.h>
+#include <random>
 
 #include "BmpTestFile.h"
 
@@ -17,7 +16,8 @@ void writeBmp(const std::string& path, int width, int height, int bitCount,
 }
 
 std::string tempPath(const std::string& name) {
-    const char* dir = std::getenv("TMPDIR");
-    return std::string(dir != nullptr ? dir : "/tmp") + "/spheres-app-test-" +
-           std::to_string(getpid()) + "-" + name;
+    // One token per process, so that test processes running side by side never share a file.
+    static const std::string token = std::to_string(std::random_device()());
+    return (std::filesystem::temp_directory_path() / ("spheres-app-test-" + token + "-" + name))
+        .string();
 }

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include <spheres/platform/ContextHints.h>
+
 bool glContextRequired() {
     return std::getenv("SPHERES_REQUIRE_GL") != nullptr;
 }
@@ -22,9 +24,7 @@ GlTestContext::GlTestContext(int width, int height, bool visible) {
         std::fprintf(stderr, "glfwInit failed\n");
         return;
     }
-    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
-    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
-    glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
+    requestCoreContextHints();
     glfwWindowHint(GLFW_VISIBLE, visible ? GLFW_TRUE : GLFW_FALSE);
     window = glfwCreateWindow(width, height, "test", nullptr, nullptr);
     if (window == nullptr) {

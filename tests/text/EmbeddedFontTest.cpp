@@ -7,7 +7,7 @@
 #include <vector>
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
-#include <stb/stb_image_write.h>
+#include <stb_image_write.h>
 
 #include <spheres/text/EmbeddedFont.h>
 #include <spheres/text/FontDescriptor.h>
@@ -200,7 +200,7 @@ void writePng(const std::filesystem::path& path, const CoverageImage& image, int
                 static_cast<uint8_t>(255 - image.at(x / zoom, y / zoom));
         }
     }
-    ASSERT_NE(stbi_write_png(path.c_str(), image.width * zoom, image.height * zoom, 1,
+    ASSERT_NE(stbi_write_png(path.string().c_str(), image.width * zoom, image.height * zoom, 1,
                              scaled.data(), image.width * zoom),
               0);
 }
