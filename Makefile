@@ -66,7 +66,7 @@ font: deps
 	cmake -S . -B $(BUILD)/fontgen -G Ninja -DCMAKE_BUILD_TYPE=Release -DSPHERES_BUILD_FONTGEN=ON \
 		-DSPHERES_BUILD_TESTS=OFF $(CMAKE_FLAGS)
 	cmake --build $(BUILD)/fontgen --target fontgen
-	$(BUILD)/fontgen/tools/fontgen/fontgen src/text/EmbeddedFont.cpp
+	$(BUILD)/fontgen/tools/fontgen/fontgen src/font/EmbeddedFont.cpp
 
 clean:
 	rm -rf $(BUILD)

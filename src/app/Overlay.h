@@ -3,8 +3,8 @@
 #include <spheres/text/FontRenderer.h>
 #include "FrameRate.h"
 
-// The one text renderer. main initialises it once the context is current; it is destroyed
-// after glfwTerminate, when its GL objects have already gone with the context.
+// The one text renderer. main initialises it once the context is current and never releases
+// it: its GL objects go with the context, and it is destroyed after glfwTerminate.
 extern FontRenderer fontRenderer;
 
 // The frame-rate text of the top-right corner; its first interval starts with the first frame.

@@ -71,7 +71,7 @@ int main(int argc, char** argv) {
         glfwPollEvents();
     }
 
-    // The lighting program goes with the context.
+    // The lighting program and the text renderer's objects go with the context.
     glfwTerminate();
     std::cout << "Terminate program" << std::endl;
     return 0;

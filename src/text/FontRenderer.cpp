@@ -1,8 +1,6 @@
 #include <spheres/text/FontRenderer.h>
 
 #include <epoxy/gl.h>
-// epoxy must come before GLFW so that GLFW does not pull in the system GL header.
-#include <GLFW/glfw3.h>
 
 #include <cmath>
 
@@ -38,16 +36,6 @@ constexpr GLsizei quadStride = floatsPerVertex * sizeof(float);
 // The one quad every glyph draw fills and uploads: four vertices as a triangle strip.
 float quadScratch[4 * floatsPerVertex] = {};
 
-// GLFW answers "no context" without complaint only while it is initialised; after
-// glfwTerminate it would also report an error through the application's callback, so the
-// callback is held back for the question.
-bool isContextCurrent() {
-    GLFWerrorfun previousCallback = glfwSetErrorCallback(nullptr);
-    bool current = glfwGetCurrentContext() != nullptr;
-    glfwSetErrorCallback(previousCallback);
-    return current;
-}
-
 void setQuadVertex(int index, float x, float y, float s, float t) {
     float* vertex = quadScratch + index * floatsPerVertex;
     vertex[0] = x;
@@ -59,14 +47,11 @@ void setQuadVertex(int index, float x, float y, float s, float t) {
 
 }  // namespace
 
-FontRenderer::~FontRenderer() {
-    bool contextCurrent = isContextCurrent();
-    releaseTexturesAndTables(contextCurrent);
-    if (contextCurrent) {
-        glDeleteBuffers(1, &quadVbo);
-        glDeleteVertexArrays(1, &quadVao);
-        glDeleteProgram(fontProgram);
-    }
+void FontRenderer::release() {
+    releaseTexturesAndTables();
+    glDeleteBuffers(1, &quadVbo);
+    glDeleteVertexArrays(1, &quadVao);
+    glDeleteProgram(fontProgram);
     quadVbo = 0;
     quadVao = 0;
     fontProgram = 0;
@@ -76,7 +61,7 @@ bool FontRenderer::initialize() {
     // A failed program has printed its logs; the tables and the atlas are still built.
     buildFontProgram();
     createQuadObjects();
-    releaseTexturesAndTables(true);
+    releaseTexturesAndTables();
     tables.readDescriptor(embeddedFontDescriptor);
     createAtlasTexture();
     tables.computeTexCoords();
@@ -135,8 +120,8 @@ void FontRenderer::createAtlasTexture() {
     pageTextures.push_back(texture);
 }
 
-void FontRenderer::releaseTexturesAndTables(bool contextCurrent) {
-    if (contextCurrent && !pageTextures.empty()) {
+void FontRenderer::releaseTexturesAndTables() {
+    if (!pageTextures.empty()) {
         glDeleteTextures(static_cast<GLsizei>(pageTextures.size()), pageTextures.data());
     }
     pageTextures.clear();

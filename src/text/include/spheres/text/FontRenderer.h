@@ -21,9 +21,9 @@
 class FontRenderer {
 public:
     FontRenderer() = default;
-    // Releases the GL objects only while a context is current; after the window system has
-    // shut down (the objects went with the context) it just empties the tables.
-    ~FontRenderer();
+    // Frees memory only and makes no GL call, so it may run after the context is gone; GL
+    // objects not released go with their context.
+    ~FontRenderer() = default;
     FontRenderer(const FontRenderer&) = delete;
     FontRenderer& operator=(const FontRenderer&) = delete;
 
@@ -31,6 +31,9 @@ public:
     // recreates the atlas texture and rebuilds the tables. Always true; shader failures are
     // printed.
     bool initialize();
+    // Needs the context of initialize to be current: deletes the program, buffer, vertex array
+    // and atlas texture and empties the tables, as before initialize, which may run again.
+    void release();
 
     // Returns the advance width; 0 and no GL call before initialize or for a null text.
     int drawString(float x, float y, const char* text);
@@ -55,7 +58,7 @@ private:
     bool buildFontProgram();
     void createQuadObjects();
     void createAtlasTexture();
-    void releaseTexturesAndTables(bool contextCurrent);
+    void releaseTexturesAndTables();
     const Glyph& lookUpGlyph(int16_t id);
     int16_t lookUpKerning(int16_t previous, int16_t id);
 

@@ -40,7 +40,7 @@ TEST(FontGen, ReproducesTheCommittedFont) {
     ASSERT_EQ(runFontgen("'" + output.string() + "' '" SPHERES_SOURCE_FONT "'"), 0);
     const std::string generated = readFile(output);
     const std::string committed =
-        readFile(fs::path(SPHERES_SOURCE_DIR) / "src" / "text" / "EmbeddedFont.cpp");
+        readFile(fs::path(SPHERES_SOURCE_DIR) / "src" / "font" / "EmbeddedFont.cpp");
     if (generated != committed) {
         std::istringstream a(generated);
         std::istringstream b(committed);
@@ -50,7 +50,7 @@ TEST(FontGen, ReproducesTheCommittedFont) {
         while (std::getline(a, lineA) && std::getline(b, lineB) && lineA == lineB) {
             ++number;
         }
-        FAIL() << "src/text/EmbeddedFont.cpp differs from the generator's output at line " << number
+        FAIL() << "src/font/EmbeddedFont.cpp differs from the generator's output at line " << number
                << " (run `make font`):\n  generated: " << lineA << "\n  committed: " << lineB;
     }
 }

@@ -39,7 +39,7 @@ protected:
     }
 
     GlTestContext context;
-    FontRenderer font;  // after the context, so it is destroyed while the context is current
+    FontRenderer font;
 };
 
 TEST_F(FontRendererTest, DrawStringReturnsTheWidthMeasureStringGives) {
@@ -262,24 +262,49 @@ void countGlfwError(int, const char*) {
     ++glfwErrorCount;
 }
 
-TEST(FontRendererLifetime, DestroyedWithTheContextCurrentDeletesItsObjects) {
+TEST(FontRendererLifetime, ReleaseDeletesItsObjectsAndInitializeMayRunAgain) {
+    GlTestContext context;
+    REQUIRE_GL_CONTEXT(context);
+    FontRenderer font;
+    font.initialize();
+    GLuint texture = font.getPageTextures()[0];
+    GLuint vbo = font.getQuadVbo();
+    GLuint vao = font.getQuadVao();
+    GLuint program = font.getFontProgram();
+
+    font.release();
+    EXPECT_FALSE(glIsTexture(texture));
+    EXPECT_FALSE(glIsBuffer(vbo));
+    EXPECT_FALSE(glIsVertexArray(vao));
+    EXPECT_FALSE(glIsProgram(program));
+    EXPECT_TRUE(font.getPageTextures().empty());
+    EXPECT_TRUE(font.getTables().glyphs.empty());
+    EXPECT_EQ(font.getQuadVbo(), 0u);
+    EXPECT_EQ(font.getQuadVao(), 0u);
+    EXPECT_EQ(font.getFontProgram(), 0u);
+    EXPECT_EQ(font.drawString(0, 0, "0.0 FPS"), 0);
+
+    font.initialize();
+    EXPECT_NE(font.getFontProgram(), 0u);
+    EXPECT_EQ(font.drawString(0, 0, "0.0 FPS"), 70);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// Without release the objects are left to the context, even while it is still current.
+TEST(FontRendererLifetime, DestructorMakesNoGlCall) {
     GlTestContext context;
     REQUIRE_GL_CONTEXT(context);
     auto font = std::make_unique<FontRenderer>();
     font->initialize();
     GLuint texture = font->getPageTextures()[0];
-    GLuint vbo = font->getQuadVbo();
-    GLuint vao = font->getQuadVao();
     GLuint program = font->getFontProgram();
     font.reset();
-    EXPECT_FALSE(glIsTexture(texture));
-    EXPECT_FALSE(glIsBuffer(vbo));
-    EXPECT_FALSE(glIsVertexArray(vao));
-    EXPECT_FALSE(glIsProgram(program));
+    EXPECT_TRUE(glIsTexture(texture));
+    EXPECT_TRUE(glIsProgram(program));
 }
 
-// The global renderer outlives glfwTerminate: its destructor must neither touch GL without a
-// context nor make GLFW report anything through the application's error callback.
+// The demo's renderer outlives glfwTerminate: destroying it then must not make GLFW report
+// anything through the application's error callback.
 TEST(FontRendererLifetime, DestroyedAfterGlfwTerminateMakesNoGlCallAndNoNoise) {
     auto font = std::make_unique<FontRenderer>();
     {
