@@ -3,7 +3,13 @@
 #include <spheres/image/BmpReader.h>
 
 GLuint createTexture(const std::string& fileName) {
+    // GL would refuse a larger image without a word and leave an empty texture behind a name
+    // that looks like success. The reader refuses it from the header instead, before it
+    // allocates or reads anything for the pixels.
+    GLint maxSize = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
     BmpReader bmp;
+    bmp.setSizeLimit(maxSize, maxSize);
     if (!bmp.load(fileName))
         return 0;
 
@@ -30,13 +36,6 @@ GLuint createTexture(const std::string& fileName) {
         default:
             return 0;
     }
-
-    // GL would refuse a larger image without a word and leave an empty texture behind a name
-    // that looks like success.
-    GLint maxSize = 0;
-    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
-    if (bmp.getWidth() > maxSize || bmp.getHeight() > maxSize)
-        return 0;
 
     GLuint texture = 0;
     glGenTextures(1, &texture);

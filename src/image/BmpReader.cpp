@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <istream>
 #include <new>
@@ -83,6 +84,7 @@ public:
             }
         }
     }
+    bool full() const { return row == rows; }
     // Zeroes what the runs left unwritten.
     void zeroRest() {
         while (row < rows) {
@@ -101,17 +103,27 @@ private:
     std::size_t column = 0;
 };
 
-// Decodes 8-bit runs. End-of-line and delta codes do not move the output; an absolute run cut
-// off by the end of the input copies what is there.
-void decodeRunLength8(const unsigned char* input, std::size_t inputSize, RowWriter& output) {
+// Decodes the 8-bit run-length codes in input and returns how many bytes it used. Unless last
+// is set, a code cut off by the end of input is left for the next call with more input; in the
+// last call an absolute run cut off copies what is there. End-of-line and delta codes do not
+// move the output. Sets ended at an end-of-bitmap code.
+std::size_t decodeRunLength8(const unsigned char* input, std::size_t inputSize, bool last,
+                             RowWriter& output, bool& ended) {
     std::size_t in = 0;
     while (in + 1 < inputSize) {
         const std::size_t first = input[in];
         const unsigned char second = input[in + 1];
+        const std::size_t codeSize = first > 0 || second < 2 ? 2
+                                     : second == 2          ? 4
+                                                            : 2 + second + (second & 1);
+        if (!last && in + codeSize > inputSize) {
+            break;
+        }
         in += 2;
         if (first > 0) {
             output.write(nullptr, second, first);
         } else if (second == 1) {
+            ended = true;
             break;
         } else if (second == 2) {
             in += 2;
@@ -120,7 +132,7 @@ void decodeRunLength8(const unsigned char* input, std::size_t inputSize, RowWrit
             in += second + (second & 1);
         }
     }
-    output.zeroRest();
+    return std::min(in, inputSize);
 }
 
 // The channel exchange two pixels at a time in 64-bit words: a byte-wise loop is the slowest
@@ -226,7 +238,18 @@ bool BmpReader::fail(const char* message) {
     return false;
 }
 
+void BmpReader::setSizeLimit(int maxWidth, int maxHeight) {
+    widthLimit = maxWidth;
+    heightLimit = maxHeight;
+}
+
 bool BmpReader::load(const std::string& fileName) {
+    // Opening a FIFO or a device to read can block for ever; a missing file is left to the open.
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(fileName, error);
+    if (!error && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+        return fail("BMP file is not a regular file.");
+    }
     std::ifstream file(fileName, std::ios::binary);
     return load(file);
 }
@@ -291,6 +314,9 @@ bool BmpReader::load(std::istream& stream) {
     if (rowBits > maxImageBits / rows) {
         return fail("Image size is invalid.");
     }
+    if ((widthLimit > 0 && headerWidth > widthLimit) || (heightLimit > 0 && rows > heightLimit)) {
+        return fail("Image is larger than the size limit.");
+    }
     const long long pixelOffset = header.u32(10);
     if (pixelOffset > fileLength) {
         return fail("Pixel data offset is invalid.");
@@ -324,9 +350,7 @@ bool BmpReader::load(std::istream& stream) {
 
     // Padding removal, flip and channel exchange in one pass from the rows as read into
     // pixelsRgb; pixels then takes the packed image back from it.
-    if (!pixelsRgb) {
-        pixelsRgb.reset(new (std::nothrow) unsigned char[dataSize]);
-    }
+    pixelsRgb.reset(new (std::nothrow) unsigned char[dataSize]);
     if (!pixelsRgb) {
         return fail(outOfMemoryMessage);
     }
@@ -353,11 +377,12 @@ bool BmpReader::readUncompressed(std::istream& stream, long long pixelOffset, lo
     if (available < needed) {
         return fail(truncatedMessage);
     }
-    pixels.reset(new (std::nothrow) unsigned char[available]);
+    // Whatever follows the rows is never looked at, however long it is.
+    pixels.reset(new (std::nothrow) unsigned char[needed]);
     if (!pixels) {
         return fail(outOfMemoryMessage);
     }
-    if (!readExactly(stream, pixelOffset, pixels.get(), available)) {
+    if (!readExactly(stream, pixelOffset, pixels.get(), needed)) {
         return fail(readFailedMessage);
     }
     // Images with their own red-first copy lose the padding in load's packing pass.
@@ -377,31 +402,44 @@ bool BmpReader::readRunLength(std::istream& stream, long long pixelOffset, long 
     if (dataSize > 255 * (available / 2)) {
         return fail(truncatedMessage);
     }
-    // pixelsRgb is filled only after decoding, so encoded data that fits is read into it: no
-    // third buffer, and its memory is already faulted in when the image is copied there.
-    std::unique_ptr<unsigned char[]> encoded;
-    unsigned char* input = nullptr;
-    if (hasOwnRgbCopy() && available <= dataSize) {
-        pixelsRgb.reset(new (std::nothrow) unsigned char[dataSize]);
-        input = pixelsRgb.get();
-    } else {
-        encoded.reset(new (std::nothrow) unsigned char[available]);
-        input = encoded.get();
-    }
+    // The codes are read in chunks: however long the data, only the image and one chunk are
+    // held. A chunk holds the longest code (258 bytes) many times over.
+    constexpr long long chunkSize = 64 * 1024;
+    const std::size_t bufferSize = static_cast<std::size_t>(std::min(chunkSize, available));
+    std::unique_ptr<unsigned char[]> buffer(new (std::nothrow) unsigned char[bufferSize]);
     // Not zero-filled: the decoder zeroes only what the runs leave unwritten.
     pixels.reset(new (std::nothrow) unsigned char[dataSize]);
-    if (input == nullptr || !pixels) {
+    if (!buffer || !pixels) {
         return fail(outOfMemoryMessage);
-    }
-    if (!readExactly(stream, pixelOffset, input, available)) {
-        return fail(readFailedMessage);
     }
     // Rows of whole bytes per pixel are decoded straight into their place in the top-down
     // image; otherwise dataSize is no whole number of rows, and load flips them afterwards.
     const bool wholeRows = bitCount % 8 == 0;
     RowWriter output(pixels.get(), static_cast<std::size_t>(wholeRows ? rowBytes : dataSize),
                      static_cast<std::size_t>(wholeRows ? height : 1), wholeRows && bottomUp);
-    decodeRunLength8(input, static_cast<std::size_t>(available), output);
+    stream.seekg(pixelOffset);
+    long long left = available;
+    std::size_t held = 0;
+    bool ended = false;
+    // Codes after a full image could only be dropped, so reading stops there.
+    while (!ended && !output.full()) {
+        const std::size_t wanted =
+            static_cast<std::size_t>(std::min(static_cast<long long>(bufferSize - held), left));
+        stream.read(reinterpret_cast<char*>(buffer.get() + held),
+                    static_cast<std::streamsize>(wanted));
+        if (stream.gcount() != static_cast<std::streamsize>(wanted)) {
+            return fail(readFailedMessage);
+        }
+        left -= static_cast<long long>(wanted);
+        held += wanted;
+        const std::size_t used = decodeRunLength8(buffer.get(), held, left == 0, output, ended);
+        if (left == 0) {
+            break;
+        }
+        std::memmove(buffer.get(), buffer.get() + used, held - used);
+        held -= used;
+    }
+    output.zeroRest();
     return true;
 }
 

@@ -8,8 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "AllocationCounter.h"
 #include "AppGlTest.h"
 #include "BmpFile.h"
+#include "BmpTestFile.h"
 #include "Texture.h"
 
 namespace {
@@ -165,5 +167,29 @@ TEST_F(TextureFailureTest, ImageWiderThanTheDriverAllowsGivesNoTexture) {
     writeBmp(path, maxSize + 1, 1, 8,
              std::vector<unsigned char>(static_cast<size_t>(maxSize) + 1, 128));
     expectNoTextureFrom(path);
+    std::remove(path.c_str());
+}
+
+// Runs of 255 that cover 256 x (limit + 1) pixels of 32 bits, 33 MB in the reader's two
+// arrays: refused from the header, before anything is allocated or decoded for them.
+TEST_F(TextureFailureTest, RunLengthImageTallerThanTheDriverAllowsIsNeverDecoded) {
+    GLint maxSize = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+    ASSERT_GT(maxSize, 0);
+    bmptest::BmpFile bomb;
+    bomb.width = 256;
+    bomb.height = maxSize + 1;
+    bomb.bitCount = 32;
+    bomb.compression = 1;
+    const std::size_t runs = (std::size_t{256} * (maxSize + 1) * 4 + 254) / 255;
+    for (std::size_t run = 0; run < runs; ++run) {
+        bomb.pixelData.insert(bomb.pixelData.end(), {255, 0x80});
+    }
+    const std::string path = tempPath("tall-run-length.bmp");
+    const std::string bytes = bomb.bytes();
+    std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<long>(bytes.size()));
+
+    const alloctest::Allocations used = alloctest::record([&] { expectNoTextureFrom(path); });
+    EXPECT_LT(used.peakBytes, std::size_t{1} << 20);
     std::remove(path.c_str());
 }

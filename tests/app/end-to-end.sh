@@ -274,6 +274,15 @@ stop_demo "run without texture"
     fail "missing texture line: $(sed -n 15p "$out/no-texture.txt")"
 [[ $(tail -1 "$out/no-texture.txt") == "Terminate program" ]] || fail "no last line without texture"
 
+# --- A FIFO in place of the texture file is refused at once instead of blocking the start.
+mkdir "$work/fifo"
+mkfifo "$work/fifo/earth2048.bmp"
+start_demo "$work/fifo" fifo
+wait_for_first_frame fifo || fail "texture file a FIFO: no lit middle sphere within $patience s"
+stop_demo "texture file a FIFO"
+[[ $(sed -n 15p "$out/fifo.txt") == "[ERROR] Failed to load a texture" ]] ||
+    fail "texture file a FIFO: line 15 is $(sed -n 15p "$out/fifo.txt")"
+
 if [[ $failures -gt 0 ]]; then
     echo "$failures check(s) failed; screenshots in $out" >&2
     exit 1

@@ -2,13 +2,23 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <climits>
 #include <cstdint>
+#include <cstdio>
 #include <fstream>
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 #include "BmpTestFile.h"
 
@@ -362,6 +372,130 @@ TEST(BmpReader, ConstructedEmpty) {
     BmpReader reader;
     EXPECT_EQ(reader.getErrorMessage(), "No error.");
     expectEmpty(reader);
+}
+
+// --- Size limits set by the caller ---
+
+struct SizeLimitCase {
+    const char* name;
+    std::string bytes;
+    int maxWidth;
+    int maxHeight;
+    const char* message;
+};
+
+void PrintTo(const SizeLimitCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+std::vector<SizeLimitCase> sizeLimitCases() {
+    const std::string good = threeByTwo().bytes();
+    const char* loads = "No error.";
+    const char* tooLarge = "Image is larger than the size limit.";
+    return {
+        {"exactlyAtTheLimit", good, 3, 2, loads},
+        {"noLimit", good, 0, 0, loads},
+        {"onlyHeightLimited", good, 0, 2, loads},
+        {"negativeMeansNone", good, -1, -1, loads},
+        {"oneColumnTooWide", good, 2, 2, tooLarge},
+        {"oneRowTooTall", good, 3, 1, tooLarge},
+        {"topDownRowsCounted", image(2, -2, 24, Bytes(16)).bytes(), 2, 1, tooLarge},
+        // Refused before the data is looked at, and after the size checks.
+        {"beforeTheDataCheck", image(40000, 40000, 8, Bytes(46)).bytes(), 16384, 16384, tooLarge},
+        {"runLengthBeforeTheDataCheck", withCompression(image(40000, 1, 8, Bytes(46)), 1).bytes(),
+         16384, 16384, tooLarge},
+        {"invalidSizeFirst", image(60000, 60000, 24, Bytes(46)).bytes(), 16384, 16384,
+         "Image size is invalid."},
+    };
+}
+
+class SizeLimit : public testing::TestWithParam<SizeLimitCase> {};
+
+TEST_P(SizeLimit, RefusesLargerImagesFromTheHeader) {
+    const SizeLimitCase& c = GetParam();
+    BmpReader reader;
+    reader.setSizeLimit(c.maxWidth, c.maxHeight);
+    EXPECT_EQ(loadBytes(reader, c.bytes), std::string(c.message) == "No error.");
+    EXPECT_EQ(reader.getErrorMessage(), c.message);
+}
+
+INSTANTIATE_TEST_SUITE_P(BmpReader, SizeLimit, testing::ValuesIn(sizeLimitCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(BmpReader, SizeLimitStaysForLaterLoads) {
+    BmpReader reader;
+    reader.setSizeLimit(3, 2);
+    EXPECT_TRUE(loadBytes(reader, threeByTwo().bytes()));
+    EXPECT_FALSE(loadBytes(reader, image(4, 1, 24, Bytes(12)).bytes()));
+    reader.setSizeLimit(0, 0);
+    EXPECT_TRUE(loadBytes(reader, image(4, 1, 24, Bytes(12)).bytes()));
+}
+
+// --- Files that are not regular files ---
+
+TEST(BmpReader, DirectoryIsNotARegularFile) {
+    BmpReader reader;
+    EXPECT_FALSE(reader.load(std::string(SPHERES_BINARY_DIR)));
+    EXPECT_EQ(reader.getErrorMessage(), "BMP file is not a regular file.");
+    expectEmpty(reader);
+}
+
+// Opening a FIFO to read waits for a writer. A helper thread plays that writer as soon as a
+// reader waits, so a reader that opens the FIFO fails the test instead of hanging it.
+TEST(BmpReader, FifoIsRefusedWithoutWaitingForAWriter) {
+#ifdef _WIN32
+    GTEST_SKIP() << "no FIFOs";
+#else
+    const std::string path = std::string(SPHERES_BINARY_DIR) + "/bmp-reader-fifo.bmp";
+    std::remove(path.c_str());
+    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+    std::atomic<bool> done{false};
+    std::thread writer([&] {
+        while (!done) {
+            const int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0) {
+                close(fd);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    });
+    BmpReader reader;
+    EXPECT_FALSE(reader.load(path));
+    EXPECT_EQ(reader.getErrorMessage(), "BMP file is not a regular file.");
+    done = true;
+    writer.join();
+    std::remove(path.c_str());
+#endif
+}
+
+// --- Run-length data read in chunks ---
+
+// Rows of 255 pixels, each a delta code and an absolute run (262 bytes), behind a growing
+// number of end-of-line codes: the chunk boundaries fall at every even offset of a row, in the
+// delta code, the run's code pair, its data and before its padding byte.
+TEST(BmpReader, RunLengthCodesAcrossChunkBoundariesDecodeAsOne) {
+    const int width = 255;
+    const int height = 600;
+    Bytes topDown;
+    for (int row = 0; row < height; ++row) {
+        for (int x = 0; x < width; ++x) {
+            topDown.push_back(static_cast<unsigned char>(x * 7 + row * 13));
+        }
+    }
+    Bytes rows;
+    for (int row = height - 1; row >= 0; --row) {
+        rows.insert(rows.end(), {0x00, 0x02, 0x00, 0x00, 0x00, 0xFF});
+        rows.insert(rows.end(), topDown.begin() + row * width, topDown.begin() + (row + 1) * width);
+        rows.push_back(0xEE);
+    }
+    ASSERT_GT(rows.size(), 2u * 64 * 1024);
+    for (int endOfLines = 0; endOfLines < 131; ++endOfLines) {
+        Bytes codes(2 * endOfLines, 0x00);
+        codes.insert(codes.end(), rows.begin(), rows.end());
+        BmpReader reader;
+        ASSERT_TRUE(loadBytes(reader, rle8(width, height, codes).bytes())) << endOfLines;
+        ASSERT_EQ(pixelsOf(reader), topDown) << endOfLines;
+    }
 }
 
 // --- Run-length data that breaks the limits: decoded leniently, never outside the arrays ---

@@ -12,17 +12,24 @@
 // colour table is never read, so an 8-bit image yields its raw values, and bit-field pixels
 // are kept as stored. Only the 40-byte info header layout is understood.
 //
-// Refused, in this order of testing: a stream that is not readable, a missing "BM" signature,
-// fewer than 8 bits per pixel, a mask word with more than 8 set bits, any other compression.
-// Files whose headers or pixel data are cut short, whose sizes make no sense, or whose pixel
-// offset lies past the end are refused too; a header cut short after the compression field
-// still loads, with the missing bytes read as zero.
+// Refused, in this order of testing: a path that names no regular file (a FIFO or a device
+// could block the open), a stream that is not readable, a missing "BM" signature, fewer than
+// 8 bits per pixel, a mask word with more than 8 set bits, any other compression. Files whose
+// headers or pixel data are cut short, whose sizes make no sense or exceed the size limit, or
+// whose pixel offset lies past the end are refused too; a header cut short after the
+// compression field still loads, with the missing bytes read as zero. Reading stops where the
+// image does (after the last row, at an end-of-bitmap code, or once the runs fill the image),
+// so the memory a load takes is bounded by the image, whatever the file's length.
 //
 // Run-length data is decoded leniently: output past the image is dropped, and data that ends
 // early (with or without an end-of-bitmap code) leaves the remaining bytes zero.
 class BmpReader {
 public:
     BmpReader();
+
+    // Images wider or taller than this are refused from the header, before anything is
+    // allocated for them. A limit of 0 or less (the default) means none.
+    void setSizeLimit(int maxWidth, int maxHeight);
 
     // Both return false on failure, with getErrorMessage() saying why and no image held.
     bool load(const std::string& fileName);
@@ -54,6 +61,8 @@ private:
     int height = 0;
     int bitCount = 0;
     int dataSize = 0;
+    int widthLimit = 0;
+    int heightLimit = 0;
     // Raw arrays rather than vectors: both are overwritten in full, so zero-filling them first
     // would add a pass over the image.
     std::unique_ptr<unsigned char[]> pixels;
