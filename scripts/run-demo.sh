@@ -1,18 +1,22 @@
 #!/usr/bin/env bash
 # Starts the demo from data/, where it finds earth2048.bmp.
-# With no DISPLAY it runs on a private Xvfb instead: waits for the first drawn frame, saves
-# build/screenshot.png, presses Escape and leaves the console output on the terminal.
+# On Linux with neither DISPLAY nor WAYLAND_DISPLAY it runs on a private Xvfb instead: waits
+# for the first drawn frame, saves build/screenshot.png, presses Escape and leaves the console
+# output on the terminal. On macOS and on any desktop it opens the window.
 # Usage: scripts/run-demo.sh SPHERES_EXECUTABLE
 set -euo pipefail
-exe=$(realpath "$1")
-root=$(realpath "$(dirname "$0")/..")
+# Without realpath, which macOS has only since 13.
+exe=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
+root=$(cd "$(dirname "$0")/.." && pwd)
 
-if [[ -n ${DISPLAY:-} && -z ${RUN_DEMO_HEADLESS:-} ]]; then
+if [[ -z ${RUN_DEMO_HEADLESS:-} ]] &&
+    [[ $(uname -s) == Darwin || -n ${DISPLAY:-} || -n ${WAYLAND_DISPLAY:-} ]]; then
     cd "$root/data"
     exec "$exe"
 fi
 if [[ -z ${RUN_DEMO_HEADLESS:-} ]]; then
-    echo "DISPLAY is not set: running the demo on Xvfb and saving build/screenshot.png"
+    echo "No display (DISPLAY and WAYLAND_DISPLAY are unset): running the demo on Xvfb and" \
+        "saving build/screenshot.png"
     RUN_DEMO_HEADLESS=1 exec "$root/scripts/with-xvfb.sh" bash "$0" "$exe"
 fi
 
