@@ -23,25 +23,6 @@ enum Compression : std::uint32_t {
     compressionBitFields = 3
 };
 
-// The fixed part of the header the reader relies on: the 14-byte file header, the 40-byte info
-// header and the four mask words after it. Bytes past the end of a short file stay zero.
-struct HeaderBytes {
-    static constexpr int size = 70;
-    unsigned char bytes[size] = {};
-    long long available = 0;
-
-    bool has(int offset, int length) const { return offset + length <= available; }
-    std::uint16_t u16(int offset) const {
-        return static_cast<std::uint16_t>(bytes[offset] | bytes[offset + 1] << 8);
-    }
-    std::uint32_t u32(int offset) const {
-        return static_cast<std::uint32_t>(bytes[offset]) |
-               static_cast<std::uint32_t>(bytes[offset + 1]) << 8 |
-               static_cast<std::uint32_t>(bytes[offset + 2]) << 16 |
-               static_cast<std::uint32_t>(bytes[offset + 3]) << 24;
-    }
-};
-
 int countSetBits(std::uint32_t value) {
     int count = 0;
     for (; value != 0; value &= value - 1) {
@@ -208,6 +189,37 @@ void packRows(const unsigned char* source, std::size_t stride, std::size_t rowBy
 
 }  // namespace
 
+// The fixed part of the header the reader relies on: the 14-byte file header, the 40-byte info
+// header and the four mask words after it. Bytes past the end of a short file stay zero.
+struct BmpReader::HeaderBytes {
+    static constexpr int size = 70;
+    unsigned char bytes[size] = {};
+    long long available = 0;
+
+    bool has(int offset, int length) const { return offset + length <= available; }
+    int bitCount() const { return static_cast<std::int16_t>(u16(28)); }
+    std::uint32_t compression() const { return u32(30); }
+    std::uint16_t u16(int offset) const {
+        return static_cast<std::uint16_t>(bytes[offset] | bytes[offset + 1] << 8);
+    }
+    std::uint32_t u32(int offset) const {
+        return static_cast<std::uint32_t>(bytes[offset]) |
+               static_cast<std::uint32_t>(bytes[offset + 1]) << 8 |
+               static_cast<std::uint32_t>(bytes[offset + 2]) << 16 |
+               static_cast<std::uint32_t>(bytes[offset + 3]) << 24;
+    }
+};
+
+// Where and how the pixels lie in the file, as the headers describe them.
+struct BmpReader::Layout {
+    long long pixelOffset = 0;
+    long long available = 0;  // bytes from the pixel offset to the end of the file
+    long long rowBytes = 0;   // of a packed row
+    long long padding = 0;    // after each stored row of an uncompressed image
+    bool bottomUp = false;
+    bool runLength = false;
+};
+
 BmpReader::BmpReader() : errorMessage(noErrorMessage) {}
 
 const unsigned char* BmpReader::getPixels() const {
@@ -259,8 +271,13 @@ bool BmpReader::load(std::istream& stream) {
     if (!stream.good()) {
         return fail("Failed to open a BMP file to read.");
     }
-
     HeaderBytes header;
+    Layout layout;
+    return readHeaders(stream, header) && checkSizes(stream, header, layout) &&
+           readPixels(stream, layout) && produceChannelOrders(layout);
+}
+
+bool BmpReader::readHeaders(std::istream& stream, HeaderBytes& header) {
     stream.seekg(0);
     stream.read(reinterpret_cast<char*>(header.bytes), HeaderBytes::size);
     header.available = stream.gcount();
@@ -277,14 +294,13 @@ bool BmpReader::load(std::istream& stream) {
     if (!header.has(28, 2)) {
         return fail(truncatedMessage);
     }
-    const int headerBitCount = static_cast<std::int16_t>(header.u16(28));
-    if (headerBitCount < 8) {
+    if (header.bitCount() < 8) {
         return fail("Unsupported format.");
     }
     if (!header.has(30, 4)) {
         return fail(truncatedMessage);
     }
-    const std::uint32_t compression = header.u32(30);
+    const std::uint32_t compression = header.compression();
     if (compression == compressionBitFields) {
         for (int offset = 54; offset < HeaderBytes::size; offset += 4) {
             if (countSetBits(header.u32(offset)) > 8) {
@@ -294,7 +310,10 @@ bool BmpReader::load(std::istream& stream) {
     } else if (compression != compressionRgb && compression != compressionRle8) {
         return fail("Unsupported compression mode.");
     }
+    return true;
+}
 
+bool BmpReader::checkSizes(std::istream& stream, const HeaderBytes& header, Layout& layout) {
     stream.seekg(0, std::ios::end);
     const long long fileLength = static_cast<long long>(stream.tellg());
     if (fileLength < 0) {
@@ -307,7 +326,7 @@ bool BmpReader::load(std::istream& stream) {
         return fail("Image size is invalid.");
     }
     const long long rows = headerHeight < 0 ? -static_cast<long long>(headerHeight) : headerHeight;
-    const long long rowBits = static_cast<long long>(headerBitCount) * headerWidth;
+    const long long rowBits = static_cast<long long>(header.bitCount()) * headerWidth;
     // dataSize = rows * rowBits / 8 must fit in 32 signed bits; divide first so that the
     // product itself cannot overflow.
     constexpr long long maxImageBits = 8LL * INT32_MAX + 7;
@@ -324,25 +343,27 @@ bool BmpReader::load(std::istream& stream) {
 
     width = headerWidth;
     height = static_cast<int>(rows);
-    bitCount = headerBitCount;
+    bitCount = header.bitCount();
     dataSize = static_cast<int>(rows * rowBits / 8);
-    const long long rowBytes = rowBits / 8;
-    const long long padding = (4 - rowBytes % 4) % 4;
-    const long long available = fileLength - pixelOffset;
+    layout.pixelOffset = pixelOffset;
+    layout.available = fileLength - pixelOffset;
+    layout.rowBytes = rowBits / 8;
+    layout.padding = (4 - layout.rowBytes % 4) % 4;
+    layout.bottomUp = headerHeight > 0;
+    layout.runLength = header.compression() == compressionRle8;
+    return true;
+}
 
-    const bool bottomUp = headerHeight > 0;
-    const bool runLength = compression == compressionRle8;
-    const bool read = runLength
-                          ? readRunLength(stream, pixelOffset, available, rowBytes, bottomUp)
-                          : readUncompressed(stream, pixelOffset, available, rowBytes, padding);
-    if (!read) {
-        return false;
-    }
+bool BmpReader::readPixels(std::istream& stream, const Layout& layout) {
+    return layout.runLength ? readRunLength(stream, layout) : readUncompressed(stream, layout);
+}
+
+bool BmpReader::produceChannelOrders(const Layout& layout) {
     if (!hasOwnRgbCopy()) {
         // The padding is gone already, and whole-byte run-length rows were decoded top row
         // first; what is left is the flip.
-        const bool alreadyTopDown = runLength && bitCount % 8 == 0;
-        if (bottomUp && !alreadyTopDown) {
+        const bool alreadyTopDown = layout.runLength && bitCount % 8 == 0;
+        if (layout.bottomUp && !alreadyTopDown) {
             flipVertical(pixels.get(), width, height, bitCount / 8);
         }
         return true;
@@ -355,9 +376,10 @@ bool BmpReader::load(std::istream& stream) {
         return fail(outOfMemoryMessage);
     }
     // Decoded runs are already packed and top row first.
-    const bool reverse = bottomUp && !runLength;
-    const std::size_t packedRowBytes = static_cast<std::size_t>(rowBytes);
-    const std::size_t stride = packedRowBytes + (runLength ? 0 : static_cast<std::size_t>(padding));
+    const bool reverse = layout.bottomUp && !layout.runLength;
+    const std::size_t packedRowBytes = static_cast<std::size_t>(layout.rowBytes);
+    const std::size_t stride =
+        packedRowBytes + (layout.runLength ? 0 : static_cast<std::size_t>(layout.padding));
     const std::size_t swapBytesPerPixel = static_cast<std::size_t>(bitCount / 8);
     packRows(pixels.get(), stride, packedRowBytes, static_cast<std::size_t>(height), reverse,
              swapBytesPerPixel, pixelsRgb.get());
@@ -369,12 +391,13 @@ bool BmpReader::load(std::istream& stream) {
     return true;
 }
 
-bool BmpReader::readUncompressed(std::istream& stream, long long pixelOffset, long long available,
-                                 long long rowBytes, long long padding) {
+bool BmpReader::readUncompressed(std::istream& stream, const Layout& layout) {
+    const long long rowBytes = layout.rowBytes;
+    const long long padding = layout.padding;
     // With a bit count that is not a multiple of 8, dataSize can exceed the packed rows.
     const long long needed =
         std::max(height * (rowBytes + padding), static_cast<long long>(dataSize));
-    if (available < needed) {
+    if (layout.available < needed) {
         return fail(truncatedMessage);
     }
     // Whatever follows the rows is never looked at, however long it is.
@@ -382,7 +405,7 @@ bool BmpReader::readUncompressed(std::istream& stream, long long pixelOffset, lo
     if (!pixels) {
         return fail(outOfMemoryMessage);
     }
-    if (!readExactly(stream, pixelOffset, pixels.get(), needed)) {
+    if (!readExactly(stream, layout.pixelOffset, pixels.get(), needed)) {
         return fail(readFailedMessage);
     }
     // Images with their own red-first copy lose the padding in load's packing pass.
@@ -395,8 +418,8 @@ bool BmpReader::readUncompressed(std::istream& stream, long long pixelOffset, lo
     return true;
 }
 
-bool BmpReader::readRunLength(std::istream& stream, long long pixelOffset, long long available,
-                              long long rowBytes, bool bottomUp) {
+bool BmpReader::readRunLength(std::istream& stream, const Layout& layout) {
+    const long long available = layout.available;
     // One code pair describes at most 255 bytes; a file too short to describe the whole image
     // is refused before anything is allocated for it.
     if (dataSize > 255 * (available / 2)) {
@@ -415,9 +438,9 @@ bool BmpReader::readRunLength(std::istream& stream, long long pixelOffset, long 
     // Rows of whole bytes per pixel are decoded straight into their place in the top-down
     // image; otherwise dataSize is no whole number of rows, and load flips them afterwards.
     const bool wholeRows = bitCount % 8 == 0;
-    RowWriter output(pixels.get(), static_cast<std::size_t>(wholeRows ? rowBytes : dataSize),
-                     static_cast<std::size_t>(wholeRows ? height : 1), wholeRows && bottomUp);
-    stream.seekg(pixelOffset);
+    RowWriter output(pixels.get(), static_cast<std::size_t>(wholeRows ? layout.rowBytes : dataSize),
+                     static_cast<std::size_t>(wholeRows ? height : 1), wholeRows && layout.bottomUp);
+    stream.seekg(layout.pixelOffset);
     long long left = available;
     std::size_t held = 0;
     bool ended = false;

@@ -47,12 +47,18 @@ public:
     const std::string& getErrorMessage() const { return errorMessage; }
 
 private:
+    struct HeaderBytes;
+    struct Layout;
+
     void reset();
     bool fail(const char* message);
-    bool readUncompressed(std::istream& stream, long long pixelOffset, long long available,
-                          long long rowBytes, long long padding);
-    bool readRunLength(std::istream& stream, long long pixelOffset, long long available,
-                       long long rowBytes, bool bottomUp);
+    // The steps of a load, in order. Each returns false after fail when the file is refused.
+    bool readHeaders(std::istream& stream, HeaderBytes& header);
+    bool checkSizes(std::istream& stream, const HeaderBytes& header, Layout& layout);
+    bool readPixels(std::istream& stream, const Layout& layout);
+    bool produceChannelOrders(const Layout& layout);
+    bool readUncompressed(std::istream& stream, const Layout& layout);
+    bool readRunLength(std::istream& stream, const Layout& layout);
     // Only 24- and 32-bit images differ in red-first order; for the others pixelsRgb would be
     // a byte-for-byte copy, so getPixelsRgb hands out pixels instead.
     bool hasOwnRgbCopy() const;
