@@ -5,8 +5,11 @@
 #include <string>
 #include <utility>
 
-// The bitmap font's tables, parsed from a BMFont text descriptor without any GL context.
-// FontRenderer owns one of these and adds the GL objects.
+// The bitmap font's tables, parsed from a BMFont text descriptor without any GL context: glyph
+// rectangles and advances in atlas pixels, kerning amounts, the line height and baseline.
+// FontRenderer owns one of these and adds the GL objects; a program may also use them alone,
+// for example to measure text (the width of a string is the sum of its characters' xadvance
+// and of the kerning amounts of its pairs). Parsing never fails: what cannot be read is 0.
 //
 // The descriptor is read as lines of whitespace-separated words. A line's first word is its
 // keyword ("common", "char" and "kerning" are read; every other line is ignored); each further

@@ -5,7 +5,11 @@
 #include <iostream>
 #include <vector>
 
-// A latitude/longitude (UV) sphere mesh built on the CPU, once, by the constructor.
+// A latitude/longitude (UV) sphere mesh built on the CPU, once, by the constructor, for drawing
+// with any API: the lists and the interleaved records are ready for vertex and index buffers.
+// The object owns the mesh; pointers and references from the getters stay valid while it lives
+// (turnInsideOut changes the values in place, never the storage). Positions are in the units of
+// the radius.
 //
 // Grid: ring i = 0..stackCount runs from the +Z pole to the -Z pole, point j = 0..sectorCount
 // once around the axis, counter-clockwise seen from +Z, starting on +X. Points j = 0 and

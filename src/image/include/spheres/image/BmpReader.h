@@ -5,7 +5,9 @@
 #include <string>
 
 // Reads a Windows BMP into one packed, top-down pixel array, in file channel order (pixels) and
-// red first (pixelsRgb).
+// red first (pixelsRgb): rows of width * bitCount / 8 bytes without padding, the top row first,
+// ready for a texture upload. The reader owns the arrays; their pointers stay valid until the
+// next load or the reader's end.
 //
 // Accepted: uncompressed images of 8 or more bits per pixel, 8-bit run-length images (BI_RLE8)
 // and bit-field images (BI_BITFIELDS) whose four mask words have at most 8 bits set each. The

@@ -6,6 +6,9 @@
 //
 // Every transform premultiplies (M <- E * M), so in a chain of calls the first call's transform
 // reaches a point first. Angles are in degrees.
+//
+// A plain value (16 floats, no allocation). Nothing is checked: a zero axis, aspect or depth
+// range gives infinities or NaNs in the result, never an error.
 class Mat4 {
 public:
     Mat4();  // the identity

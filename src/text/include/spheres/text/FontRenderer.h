@@ -17,6 +17,12 @@
 // vertex array 0 and no texture bound on unit 0, and the quad buffer bound as the array buffer.
 // The polygon mode, depth test and culling stay as the caller set them.
 //
+// initialize, drawString and release need an OpenGL 3.3 core context (or newer) to be current,
+// the same one each time. The renderer owns its GL objects until release; objects not released
+// go with the context, and the destructor makes no GL call, so the renderer may outlive its
+// context. Failures are not returned: a shader that does not build prints its log to standard
+// output and the strings then draw nothing.
+//
 // Not reentrant: all draws share one scratch quad.
 class FontRenderer {
 public:
