@@ -15,6 +15,9 @@ struct AppState {
     int windowHeight = 500;
     int fbWidth = 1500;
     int fbHeight = 500;
+    // The largest framebuffer the driver draws into; 0 until read (FramebufferLimit.h).
+    int fbLimitWidth = 0;
+    int fbLimitHeight = 0;
 
     // Last cursor position in screen coordinates, origin top-left.
     double cursorX = 0.0;

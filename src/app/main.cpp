@@ -4,6 +4,7 @@
 
 #include "AppState.h"
 #include "Callbacks.h"
+#include "FramebufferLimit.h"
 #include "LightingProgram.h"
 #include "Overlay.h"
 #include "Scene.h"
@@ -63,12 +64,20 @@ int main(int argc, char** argv) {
     }
 
     updateProjection();
+    limitWindowSize(app.window);
     glfwSwapInterval(1);
 
     // Callbacks run inside glfwPollEvents, so their changes show from the next frame on.
     while (!glfwWindowShouldClose(app.window)) {
-        renderFrame();
-        glfwPollEvents();
+        if (framebufferWithinLimit()) {
+            renderFrame();
+            glfwPollEvents();
+        } else {
+            // No frame into a framebuffer the driver cannot draw; the smaller size arrives as
+            // an event. The timeout asks again should it never come.
+            requestLargestWindow(app.window);
+            glfwWaitEventsTimeout(1.0);
+        }
     }
 
     // The lighting program and the text renderer's objects go with the context.

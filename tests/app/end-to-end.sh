@@ -274,6 +274,44 @@ stop_demo "run without texture"
     fail "missing texture line: $(sed -n 15p "$out/no-texture.txt")"
 [[ $(tail -1 "$out/no-texture.txt") == "Terminate program" ]] || fail "no last line without texture"
 
+# --- Resized beyond what the driver can draw: the window manager is told the limit, and with
+# none (as here) the demo draws no frame that large and shrinks the window to the limit.
+start_demo "$work/data" resize
+wait_for_first_frame resize-start || fail "resize run: no lit middle sphere within $patience s"
+max_size=$(xprop -id "$win" WM_NORMAL_HINTS | sed -n 's/.*program specified maximum size: \([0-9]*\) by \([0-9]*\).*/\1x\2/p')
+[[ $max_size =~ ^[0-9]+x[0-9]+$ ]] || fail "resize run: no maximum window size given to the window manager"
+xdotool windowsize "$win" 32767 32767
+deadline=$((SECONDS + patience))
+until [[ $(grep -c "^Framebuffer resized: " "$out/resize.txt") -ge 2 ]] || ((SECONDS >= deadline)); do
+    kill -0 "$app_pid" 2>/dev/null || break
+    sleep 0.1
+done
+# The first frame at the limit: the overlay in the top-left corner of the screen, the spheres
+# far off it, so the middle of the screen turns black.
+deadline=$((SECONDS + patience))
+until import -silent -window root "$out/resize-limit.png" &&
+    [[ $(pixel resize-limit 750,250) == "srgb(0,0,0)" ]] &&
+    [[ $(count_colour resize-limit 200x20+1+0 "#FFFFFF") -gt 100 ]]; do
+    if ((SECONDS >= deadline)) || ! kill -0 "$app_pid" 2>/dev/null; then
+        fail "resize run: no frame drawn at the limit"
+        break
+    fi
+    sleep 0.2
+done
+kill -0 "$app_pid" 2>/dev/null || { fail "resize run: the demo died at 32767 x 32767"; cat "$out/resize.txt" >&2; exit 1; }
+xdotool windowsize "$win" 1500 500
+deadline=$((SECONDS + patience))
+until shot resize-back && [[ $(pixel resize-back 750,250) == "srgb(255,255,255)" ]]; do
+    ((SECONDS < deadline)) || { fail "resize run: nothing drawn back at 1500 x 500"; break; }
+    sleep 0.1
+done
+stop_demo "resize run"
+expected_resizes="Framebuffer resized: 32767x32767 (Window: 32767x32767)
+Framebuffer resized: $max_size (Window: $max_size)
+Framebuffer resized: 1500x500 (Window: 1500x500)"
+[[ $(grep "^Framebuffer resized: " "$out/resize.txt") == "$expected_resizes" ]] ||
+    fail "resize run: resize lines $(grep "^Framebuffer resized: " "$out/resize.txt")"
+
 # --- A FIFO in place of the texture file is refused at once instead of blocking the start.
 mkdir "$work/fifo"
 mkfifo "$work/fifo/earth2048.bmp"

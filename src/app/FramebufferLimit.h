@@ -1,0 +1,18 @@
+#pragma once
+
+#include "AppState.h"
+
+// The largest framebuffer the driver can draw into: in each direction the smaller of
+// GL_MAX_VIEWPORT_DIMS and GL_MAX_RENDERBUFFER_SIZE. Drawing into a larger one can bring the
+// driver down (Mesa's llvmpipe crashes at 32767 x 32767).
+
+// Reads the limit into app (the context must be current) and gives it to the window manager
+// as the window's largest size, in screen units.
+void limitWindowSize(GLFWwindow* window);
+
+// Whether app's framebuffer size is within the limit; true while no limit has been read.
+bool framebufferWithinLimit();
+
+// Asks for the largest window whose framebuffer is within the limit, keeping a size that is
+// within it already. For window managers that ignore the limit, and for no window manager.
+void requestLargestWindow(GLFWwindow* window);
