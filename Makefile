@@ -3,7 +3,8 @@ BUILD ?= build
 CMAKE_FLAGS ?=
 FUZZ_SECONDS ?= 60
 
-.PHONY: all deps run test test-unit test-gl test-libcxx bench fuzz font clean
+.PHONY: all deps run test test-unit test-gl test-libcxx bench fuzz font clean deps-web web run-web \
+	test-web desktop-pictures
 
 all: run
 
@@ -67,6 +68,38 @@ font: deps
 		-DSPHERES_BUILD_TESTS=OFF $(CMAKE_FLAGS)
 	cmake --build $(BUILD)/fontgen --target fontgen
 	$(BUILD)/fontgen/tools/fontgen/fontgen src/font/EmbeddedFont.cpp
+
+# The browser build (Emscripten, WebGL 2) into $(BUILD)/web/, a folder for any static server.
+# Debian's emscripten finds its own Node.js modules only through NODE_PATH when the node first
+# on the PATH is not Debian's.
+WEB_ENV = NODE_PATH=/usr/share/nodejs
+WEB_NPM = tests/web/node_modules/.package-lock.json
+
+deps-web:
+	@bash scripts/install-deps.sh --web
+
+$(BUILD)/emscripten/build.ninja:
+	$(WEB_ENV) emcmake cmake -S . -B $(BUILD)/emscripten -G Ninja -DCMAKE_BUILD_TYPE=Release \
+		-DSPHERES_BUILD_TESTS=OFF -DSPHERES_WEB_DIR=$(abspath $(BUILD))/web $(WERROR) $(CMAKE_FLAGS)
+
+web: deps-web $(BUILD)/emscripten/build.ninja
+	$(WEB_ENV) cmake --build $(BUILD)/emscripten --target spheres
+
+# The browser driver (puppeteer-core, using the installed Chromium), exactly as locked.
+$(WEB_NPM): tests/web/package.json tests/web/package-lock.json
+	npm ci --prefix tests/web --no-audit --no-fund
+
+run-web: web $(WEB_NPM)
+	node tests/web/run-web.mjs $(BUILD)/web
+
+# The desktop end-to-end test's pictures, which the browser's are compared with.
+desktop-pictures: deps $(BUILD)/release/build.ninja
+	cmake --build $(BUILD)/release --target spheres
+	ctest --test-dir $(BUILD)/release --output-on-failure -R '^app_end_to_end$$'
+
+test-web: web $(WEB_NPM) desktop-pictures
+	node tests/web/end-to-end.mjs $(BUILD)/web $(BUILD)/release/tests/app/end-to-end \
+		$(BUILD)/web-test
 
 clean:
 	rm -rf $(BUILD)

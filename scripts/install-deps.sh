@@ -2,20 +2,23 @@
 # Installs the system packages this project needs, only those that are missing, with the
 # system's own package manager. The one list of system dependencies: add new ones here, under
 # each system's name for them.
-# Usage: scripts/install-deps.sh [--dry-run] [--windows]
+# Usage: scripts/install-deps.sh [--dry-run] [--windows | --web]
 #   --dry-run  print the one command that installs the whole list here, and install nothing
 #   --windows  the cross-build and wine run of `make test-windows` instead (Debian, Ubuntu)
+#   --web      the browser build and its tests of `make web`, `make test-web` (Debian, Ubuntu)
 # SPHERES_OS=debian|ubuntu|fedora|arch|opensuse|macos overrides the detection.
 set -euo pipefail
 
 dry_run=""
 windows=""
+web=""
 for argument in "$@"; do
     case $argument in
     --dry-run) dry_run=1 ;;
     --windows) windows=1 ;;
+    --web) web=1 ;;
     *)
-        echo "usage: scripts/install-deps.sh [--dry-run] [--windows]" >&2
+        echo "usage: scripts/install-deps.sh [--dry-run] [--windows | --web]" >&2
         exit 2
         ;;
     esac
@@ -63,6 +66,13 @@ debian | ubuntu)
         # The mingw-w64 cross compilers, wine, and dpkg-source for `apt-get source`.
         packages=(mingw-w64 wine64 dpkg-dev cmake ninja-build
             xvfb xauth xdotool imagemagick libgl1-mesa-dri)
+    fi
+    if [[ -n $web ]]; then
+        # Emscripten; a Chromium to test in (Ubuntu's comes through its old name) and Node.js
+        # with npm for the driver.
+        chromium=chromium
+        [[ $os == ubuntu ]] && chromium=chromium-browser
+        packages=(emscripten cmake ninja-build "$chromium" nodejs npm)
     fi
     install=(apt-get install -y)
     ;;
@@ -119,6 +129,12 @@ if [[ -n $windows && $os != debian && $os != ubuntu ]]; then
         "run it on Debian or Ubuntu" >&2
     exit 1
 fi
+if [[ -n $web && $os != debian && $os != ubuntu ]]; then
+    echo "error: the package list of make web is Debian's and Ubuntu's; elsewhere install" \
+        "Emscripten, Chromium (or set CHROMIUM to another Chromium-based browser), Node.js and" \
+        "npm by hand" >&2
+    exit 1
+fi
 
 if [[ -n $dry_run ]]; then
     echo "${install[*]} ${packages[*]}"
@@ -126,6 +142,11 @@ if [[ -n $dry_run ]]; then
 fi
 
 installed() {
+    # Node.js and npm may come from elsewhere (NodeSource, nvm): any on the PATH do.
+    case $1 in
+    nodejs) command -v node >/dev/null 2>&1 && return 0 ;;
+    npm) command -v npm >/dev/null 2>&1 && return 0 ;;
+    esac
     case $os in
     debian | ubuntu) dpkg -s "$1" >/dev/null 2>&1 ;;
     fedora | opensuse) rpm -q --whatprovides "$1" >/dev/null 2>&1 ;;

@@ -2,6 +2,8 @@
 
 #include <iostream>
 
+#include <spheres/gl/Dialect.h>
+
 #include "Scene.h"
 #include "SphereBuffers.h"
 
@@ -24,17 +26,17 @@ void releaseSceneObjects() {
 void applyRenderMode(int mode) {
     switch (mode) {
         case 0:
-            glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+            setPolygonMode(PolygonMode::fill);
             glEnable(GL_DEPTH_TEST);
             glEnable(GL_CULL_FACE);
             break;
         case 1:
-            glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+            setPolygonMode(PolygonMode::line);
             glDisable(GL_DEPTH_TEST);
             glDisable(GL_CULL_FACE);
             break;
         default:
-            glPolygonMode(GL_FRONT_AND_BACK, GL_POINT);
+            setPolygonMode(PolygonMode::point);
             glDisable(GL_DEPTH_TEST);
             glDisable(GL_CULL_FACE);
             break;

@@ -23,6 +23,8 @@ void main()
     esNormal = vec3(matrixNormal * vec4(vertexNormal, 1.0));
     texCoord0 = vertexTexCoord;
     gl_Position = matrixModelViewProjection * vec4(vertexPosition, 1.0);
+    // Points have no default size on ES; the desktop ignores this and draws size 1 too.
+    gl_PointSize = 1.0;
 }
 )";
 

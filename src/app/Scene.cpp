@@ -1,5 +1,7 @@
 #include "Scene.h"
 
+#include <spheres/gl/Dialect.h>
+
 #include "AppState.h"
 #include "Overlay.h"
 
@@ -26,8 +28,7 @@ void drawSphere(const Mat4& viewMatrix, const Mat4& modelMatrix, int textureUsed
     if (textureUsed != keepTextureFlag)
         glUniform1i(app.uTextureUsed, textureUsed);
     glBindVertexArray(vao);
-    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(sphere.getIndexCount()), GL_UNSIGNED_INT,
-                   nullptr);
+    drawTriangleElements(static_cast<GLsizei>(sphere.getIndexCount()), sphere.getIndexData());
 }
 
 }  // namespace
@@ -38,7 +39,7 @@ void setFixedGlState() {
     glEnable(GL_CULL_FACE);
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
     glClearStencil(0);
-    glClearDepth(1.0);
+    setClearDepth(1.0);
     glDepthFunc(GL_LEQUAL);
 }
 

@@ -1,5 +1,6 @@
 #include "Texture.h"
 
+#include <spheres/gl/Dialect.h>
 #include <spheres/image/BmpReader.h>
 
 GLuint createTexture(const std::string& fileName) {
@@ -13,23 +14,19 @@ GLuint createTexture(const std::string& fileName) {
     if (!bmp.load(fileName))
         return 0;
 
-    // A core profile has no GL_LUMINANCE: 8-bit images become one red channel read as grey.
-    GLenum internalFormat;
+    // 8-bit images are grey (specifyGreyTexture), the others colour in their own format.
     GLenum format;
     int bytesPerPixel;
     switch (bmp.getBitCount()) {
         case 8:
-            internalFormat = GL_R8;
             format = GL_RED;
             bytesPerPixel = 1;
             break;
         case 24:
-            internalFormat = GL_RGB;
             format = GL_RGB;
             bytesPerPixel = 3;
             break;
         case 32:
-            internalFormat = GL_RGBA;
             format = GL_RGBA;
             bytesPerPixel = 4;
             break;
@@ -45,18 +42,17 @@ GLuint createTexture(const std::string& fileName) {
     glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, static_cast<GLfloat>(GL_LINEAR));
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
-    if (format == GL_RED) {
-        const GLint grey[] = {GL_RED, GL_RED, GL_RED, GL_ONE};
-        glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, grey);
-    }
 
     // The reader packs rows without padding; with the usual alignment of 4 GL would expect
     // padded rows and read past the end of the array.
     const bool packedRows = (bmp.getWidth() * bytesPerPixel) % 4 != 0;
     if (packedRows)
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, internalFormat, bmp.getWidth(), bmp.getHeight(), 0, format,
-                 GL_UNSIGNED_BYTE, bmp.getPixelsRgb());
+    if (format == GL_RED)
+        specifyGreyTexture(bmp.getWidth(), bmp.getHeight(), bmp.getPixelsRgb());
+    else
+        glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(format), bmp.getWidth(),
+                     bmp.getHeight(), 0, format, GL_UNSIGNED_BYTE, bmp.getPixelsRgb());
     if (packedRows)
         glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
 

@@ -4,6 +4,7 @@
 
 #include "AppState.h"
 #include "Callbacks.h"
+#include "FrameLoop.h"
 #include "FramebufferLimit.h"
 #include "LightingProgram.h"
 #include "Overlay.h"
@@ -67,21 +68,6 @@ int main(int argc, char** argv) {
     limitWindowSize(app.window);
     glfwSwapInterval(1);
 
-    // Callbacks run inside glfwPollEvents, so their changes show from the next frame on.
-    while (!glfwWindowShouldClose(app.window)) {
-        if (framebufferWithinLimit()) {
-            renderFrame();
-            glfwPollEvents();
-        } else {
-            // No frame into a framebuffer the driver cannot draw; the smaller size arrives as
-            // an event. The timeout asks again should it never come.
-            requestLargestWindow(app.window);
-            glfwWaitEventsTimeout(1.0);
-        }
-    }
-
-    // The lighting program and the text renderer's objects go with the context.
-    glfwTerminate();
-    std::cout << "Terminate program" << std::endl;
+    runFrameLoop();
     return 0;
 }

@@ -2,8 +2,13 @@
 
 #include <iostream>
 
+#ifdef __EMSCRIPTEN__
+// GLSL ES 3.00 for WebGL 2, whose fragment shaders have no default float precision.
+const char* const glslPrelude = "#version 300 es\nprecision highp float;\n";
+#else
 // GLSL 3.30 core, the desktop context's version.
 const char* const glslPrelude = "#version 330 core\n";
+#endif
 
 namespace {
 

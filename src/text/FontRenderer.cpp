@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include <spheres/gl/Dialect.h>
 #include <spheres/gl/Shader.h>
 #include <spheres/text/EmbeddedFont.h>
 
@@ -17,6 +18,7 @@ void main()
 {
     texCoord0 = vertexTexCoord;
     gl_Position = matrixModelViewProjection * vec4(vertexPosition, 1.0);
+    gl_PointSize = 1.0;
 }
 )";
 
@@ -26,7 +28,8 @@ in vec2 texCoord0;
 out vec4 fragColor;
 void main()
 {
-    fragColor = texture(map0, texCoord0) * materialDiffuse;
+    // The atlas holds coverage in its red channel: white text, tinted by the colour.
+    fragColor = vec4(1.0, 1.0, 1.0, texture(map0, texCoord0).r) * materialDiffuse;
 }
 )";
 
@@ -111,9 +114,6 @@ void FontRenderer::createAtlasTexture() {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    // A texel reads as white with the coverage as alpha, so the colour uniform tints it.
-    const GLint swizzle[4] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
-    glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, tables.scaleW, tables.scaleH, 0, GL_RED, GL_UNSIGNED_BYTE,
                  embeddedFontAtlas);
     glBindTexture(GL_TEXTURE_2D, 0);
@@ -183,7 +183,7 @@ int FontRenderer::drawString(float x, float y, const char* text) {
                 glBindTexture(GL_TEXTURE_2D, texture);
                 boundTexture = texture;
             }
-            glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+            drawTriangleStrip(4);
         }
 
         pen += kerning + glyph.xadvance;

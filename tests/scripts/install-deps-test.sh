@@ -67,13 +67,20 @@ output=$(SPHERES_OS=debian bash "$script" --dry-run --windows)
 for name in mingw-w64 wine64 dpkg-dev; do
     [[ " $output " == *" $name "* ]] || fail "--windows does not install $name: $output"
 done
+output=$(SPHERES_OS=fedora bash "$script" --dry-run --web 2>&1)
+[[ $? -ne 0 && $output == *"by hand"* ]] || fail "--web on fedora: $output"
+output=$(SPHERES_OS=debian bash "$script" --dry-run --web)
+for name in emscripten chromium nodejs npm; do
+    [[ " $output " == *" $name "* ]] || fail "--web does not install $name: $output"
+done
 output=$(bash "$script" --bogus 2>&1)
 [[ $? -eq 2 && $output == usage:* ]] || fail "an unknown option should print the usage: $output"
 
 # Names checked against the package lists of the system the test runs on.
 if command -v apt-cache >/dev/null 2>&1 && apt-cache show build-essential >/dev/null 2>&1; then
     wanted=$( (SPHERES_OS=debian bash "$script" --dry-run
-        SPHERES_OS=debian bash "$script" --dry-run --windows) | cut -d' ' -f4- | tr ' ' '\n' |
+        SPHERES_OS=debian bash "$script" --dry-run --windows
+        SPHERES_OS=debian bash "$script" --dry-run --web) | cut -d' ' -f4- | tr ' ' '\n' |
         sort -u)
     # One query for all: apt-cache names each package it knows in a Package: line.
     known=$(apt-cache show --no-all-versions $wanted 2>/dev/null | sed -n 's/^Package: //p' |

@@ -142,12 +142,6 @@ TEST_F(FontRendererTest, AtlasTextureHoldsThePageAsWhiteWithCoverageAlpha) {
     glGetTexImage(GL_TEXTURE_2D, 0, GL_RED, GL_UNSIGNED_BYTE, texels.data());
     EXPECT_TRUE(std::equal(texels.begin(), texels.end(), embeddedFontAtlas));
 
-    GLint swizzle[4] = {};
-    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
-    EXPECT_EQ(swizzle[0], GL_ONE);
-    EXPECT_EQ(swizzle[1], GL_ONE);
-    EXPECT_EQ(swizzle[2], GL_ONE);
-    EXPECT_EQ(swizzle[3], GL_RED);
     GLint filter = 0;
     glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, &filter);
     EXPECT_EQ(filter, GL_NEAREST);

@@ -1,0 +1,246 @@
+// End-to-end test of the browser build in headless Chromium: the page served from build/web,
+// driven by keys and drags as a user would, its pictures compared with the desktop's.
+// Usage: node end-to-end.mjs WEB_DIR DESKTOP_PICTURES_DIR OUTPUT_DIR
+// The desktop pictures are those of the desktop end-to-end test (tests/app/end-to-end.sh),
+// which makes the same inputs; every browser picture is left in OUTPUT_DIR to look at.
+import assert from 'node:assert/strict';
+import { mkdirSync } from 'node:fs';
+import { join, resolve } from 'node:path';
+import { after, before, describe, test } from 'node:test';
+import { canvasPicture, launchBrowser, openDemo, serve, waitForFrames } from './browser.mjs';
+import { differingShare, litBox, meanBrightness, pixel, readPicture, regions } from './pictures.mjs';
+
+const [webDir, desktopDir, outDir] = process.argv.slice(2).map((path) => resolve(path));
+assert.ok(webDir && desktopDir && outDir, 'usage: end-to-end.mjs WEB_DIR DESKTOP_DIR OUTPUT_DIR');
+mkdirSync(outDir, { recursive: true });
+
+// Software WebGL on a busy machine is slow; no single wait may take longer.
+const patience = 30000;
+
+const expectedReport = [
+  '===== Sphere =====',
+  '        Radius: 1',
+  '  Sector Count: 36',
+  '   Stack Count: 18',
+  'Smooth Shading: true',
+  '       Up Axis: Y',
+  'Triangle Count: 1224',
+  '   Index Count: 3672',
+  '  Vertex Count: 703',
+  '  Normal Count: 703',
+  'TexCoord Count: 703',
+];
+
+const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
+
+// Counts the GL objects the page deletes, so that Escape's release can be seen.
+function countDeletions() {
+  window.spheresDeleted = { buffers: 0, vertexArrays: 0, textures: 0 };
+  const proto = WebGL2RenderingContext.prototype;
+  for (const [method, key] of [['deleteBuffer', 'buffers'], ['deleteVertexArray', 'vertexArrays'],
+    ['deleteTexture', 'textures']]) {
+    const original = proto[method];
+    proto[method] = function (object) {
+      if (object) window.spheresDeleted[key] += 1;
+      return original.call(this, object);
+    };
+  }
+}
+
+async function shot(page, name) {
+  return readPicture(await canvasPicture(page, join(outDir, `${name}.png`)));
+}
+
+// The picture once `region` differs from `before` and has then held still: the scene changes
+// only on input, and every input here changes the region it is checked on.
+async function shotAfterChange(page, name, before, region) {
+  const deadline = Date.now() + patience;
+  let picture = await shot(page, name);
+  while (differingShare(before, picture, { region, tolerance: 8 }) < 0.002) {
+    assert.ok(Date.now() < deadline, `${name}: no change within ${patience} ms`);
+    await sleep(100);
+    picture = await shot(page, name);
+  }
+  for (;;) {
+    await sleep(200);
+    const next = await shot(page, name);
+    if (differingShare(picture, next, { region, tolerance: 8 }) < 0.002) return next;
+    assert.ok(Date.now() < deadline, `${name}: still changing after ${patience} ms`);
+    picture = next;
+  }
+}
+
+// A drag in canvas coordinates, in steps, as the desktop test makes it.
+async function drag(page, button, x, y, dx, dy) {
+  const box = await (await page.$('#canvas')).boundingBox();
+  await page.mouse.move(box.x + x, box.y + y);
+  await page.mouse.down({ button });
+  await page.mouse.move(box.x + x + dx / 2, box.y + y + dy / 2);
+  await page.mouse.move(box.x + x + dx, box.y + y + dy);
+  await page.mouse.up({ button });
+}
+
+async function press(page, key) {
+  await page.focus('#canvas');
+  await page.keyboard.press(key);
+}
+
+function desktop(name) {
+  return readPicture(join(desktopDir, `${name}.png`));
+}
+
+// How far a browser picture is from the desktop's: the share of differing pixels overall and
+// the mean brightness of each sphere, both printed for the record.
+function compareWithDesktop(name, picture) {
+  const reference = desktop(name);
+  const share = differingShare(reference, picture);
+  const means = ['leftSphere', 'middleSphere', 'rightSphere'].map((key) => [
+    meanBrightness(reference, regions[key]), meanBrightness(picture, regions[key])]);
+  console.log(`# ${name}: ${(share * 100).toFixed(2)} % of pixels differ from the desktop's; ` +
+      `sphere brightness desktop/browser ${means.map(([d, b]) => `${d.toFixed(3)}/${b.toFixed(3)}`).join(', ')}`);
+  return { share, means };
+}
+
+function assertLikeDesktop(name, picture, maxShare) {
+  const { share, means } = compareWithDesktop(name, picture);
+  assert.ok(share <= maxShare, `${name}: ${(share * 100).toFixed(2)} % of pixels differ, more than ${maxShare * 100} %`);
+  for (const [d, b] of means) {
+    assert.ok(Math.abs(d - b) <= 0.1 * d + 0.005, `${name}: sphere brightness ${b} against the desktop's ${d}`);
+  }
+}
+
+describe('the page in headless Chromium', () => {
+  let browser;
+  before(async () => {
+    browser = await launchBrowser();
+  });
+  after(async () => {
+    await browser?.close();
+  });
+
+  test('a normal run: lines, pictures, keys, drags and Escape', async () => {
+    const server = await serve(webDir);
+    try {
+      const page = await browser.browser.newPage();
+      await page.evaluateOnNewDocument(countDeletions);
+      const lines = [];
+      page.on('console', (message) => {
+        if (message.type() === 'log' || message.type() === 'warn') lines.push(message.text());
+      });
+      page.on('pageerror', (error) => lines.push(`[page error] ${error.message}`));
+      await page.goto(server.url);
+      await waitForFrames(page, 1, patience);
+      const firstFrame = await page.evaluate(() => window.spheresFrames.first);
+      console.log(`# time from page load to the first frame: ${firstFrame.toFixed(0)} ms`);
+
+      assert.deepEqual(lines.slice(0, 11), expectedReport);
+      assert.equal(lines[11], 'GLFW window is created: 1500x500 (Framebuffer: 1500x500)');
+      assert.match(lines[12], /^OpenGL Version: OpenGL ES 3\.0 \(WebGL 2\.0/);
+      assert.match(lines[13], /^GLSL Version: OpenGL ES GLSL ES 3\.00 \(WebGL GLSL ES 3\.00/);
+      assert.match(lines[14], /^Loaded a texture: ID=[1-9][0-9]*$/);
+      assert.equal(lines.length, 15, `unexpected lines: ${lines.slice(15).join(' | ')}`);
+      // The same lines under the canvas.
+      const shown = await page.$eval('#console', (element) => element.textContent);
+      assert.equal(shown, `${lines.join('\n')}\n`);
+
+      // Past the first one-second interval, so the overlay shows a measured rate.
+      const counted = await page.evaluate(() => window.spheresFrames.count);
+      await sleep(3000);
+      const rate = (await page.evaluate(() => window.spheresFrames.count) - counted) / 3;
+      console.log(`# frame rate: ${rate.toFixed(1)} frames per second`);
+
+      const fill = await shot(page, 'fill');
+      assert.deepEqual(pixel(fill, 750, 250), [255, 255, 255], 'the middle sphere centre is not white');
+      assert.deepEqual(pixel(fill, 750, 480), [0, 0, 0], 'the background is not black');
+      assertLikeDesktop('fill', fill, 0.01);
+      // The figures in white, as on the desktop, pixel for pixel.
+      assert.ok(differingShare(desktop('fill'), fill, { region: regions.figures, tolerance: 0 }) === 0,
+          'the figures differ from the desktop\'s');
+
+      await press(page, 'd');
+      const wireframe = await shotAfterChange(page, 'wireframe', fill, regions.middleSphere);
+      assertLikeDesktop('wireframe', wireframe, 0.05);
+      await press(page, 'd');
+      const points = await shotAfterChange(page, 'points', wireframe, regions.middleSphere);
+      assertLikeDesktop('points', points, 0.05);
+      await press(page, 'd');
+      const fillAgain = await shotAfterChange(page, 'fill-again', points, regions.middleSphere);
+      assert.ok(differingShare(fill, fillAgain, { tolerance: 0 }) === 0, 'three D presses do not return to filled');
+
+      await press(page, ' ');
+      const insideOut = await shotAfterChange(page, 'inside-out', fillAgain, regions.rightSphere);
+      assertLikeDesktop('inside-out', insideOut, 0.01);
+      await press(page, ' ');
+      const outsideAgain = await shotAfterChange(page, 'outside-again', insideOut, regions.rightSphere);
+      assert.ok(differingShare(fill, outsideAgain, { tolerance: 0 }) === 0, 'Space twice does not restore the spheres');
+
+      await drag(page, 'left', 1179, 250, 90, 40);
+      const turned = await shotAfterChange(page, 'turned', outsideAgain, regions.rightSphere);
+      assertLikeDesktop('turned', turned, 0.01);
+      // About its own centre: the outline stays where it was, the picture on it moves.
+      assert.deepEqual(litBox(turned, regions.rightSphere), litBox(fill, regions.rightSphere));
+
+      // Up by 40 units: 8 units farther, as on the desktop; then down by 50: 10 units nearer,
+      // 2 units from the eye, half the distance of the start.
+      await drag(page, 'right', 750, 300, 0, -40);
+      const farther = await shotAfterChange(page, 'farther', turned, regions.middleSphere);
+      assertLikeDesktop('farther', farther, 0.01);
+      await drag(page, 'right', 750, 200, 0, 50);
+      const nearer = await shotAfterChange(page, 'nearer', farther, regions.middleSphere);
+      const start = litBox(fill, regions.middleSphere);
+      const near = litBox(nearer, { x: 450, y: 0, w: 600, h: 500 });
+      assert.ok(near.right - near.left > 1.5 * (start.right - start.left), 'the spheres are not nearer');
+
+      await press(page, 'Escape');
+      await page.waitForFunction(() => window.spheresDeleted.textures > 0, { timeout: patience });
+      await sleep(500);
+      assert.equal(lines.at(-1), 'Terminate program');
+      assert.equal(lines.length, 16);
+      const deleted = await page.evaluate(() => window.spheresDeleted);
+      assert.deepEqual(deleted, { buffers: 4, vertexArrays: 2, textures: 1 });
+      // The loop has stopped: no more frames.
+      const stopped = await page.evaluate(() => window.spheresFrames.count);
+      await sleep(500);
+      assert.equal(await page.evaluate(() => window.spheresFrames.count), stopped);
+      await page.close();
+    } finally {
+      await server.close();
+    }
+  });
+
+  test('without the texture file the page says so and runs on', async () => {
+    const server = await serve(webDir, { hidden: ['earth2048.bmp'] });
+    try {
+      const { page, lines } = await openDemo(browser.browser, server.url);
+      await waitForFrames(page, 5, patience);
+      assert.equal(lines[14], '[ERROR] Failed to load a texture');
+      const picture = await shot(page, 'no-texture');
+      assert.deepEqual(pixel(picture, 750, 250), [255, 255, 255], 'the middle sphere is not drawn');
+      const drawn = await page.evaluate(() => window.spheresFrames.count);
+      await sleep(500);
+      assert.ok(await page.evaluate(() => window.spheresFrames.count) > drawn, 'the demo stopped');
+      await page.close();
+    } finally {
+      await server.close();
+    }
+  });
+});
+
+test('a browser without WebGL 2 gets a message instead of a blank canvas', async () => {
+  const browser = await launchBrowser({ webgl2: false });
+  const server = await serve(webDir);
+  try {
+    const { page, lines } = await openDemo(browser.browser, server.url);
+    await sleep(1000);
+    const message = await page.$eval('#message', (element) => ({
+      text: element.textContent, shown: getComputedStyle(element).display !== 'none' }));
+    assert.ok(message.shown, 'no message shown');
+    assert.match(message.text, /needs WebGL 2/);
+    assert.equal(await page.$eval('#canvas', (element) => getComputedStyle(element).display), 'none');
+    assert.deepEqual(lines, ['[ERROR] WebGL 2 is not available']);
+    await page.screenshot({ path: join(outDir, 'no-webgl2.png') });
+  } finally {
+    await server.close();
+    await browser.close();
+  }
+});
