@@ -2,13 +2,15 @@
 
 #include <iostream>
 
+const char* glslPrelude() {
+    // ES fragment shaders have no default float precision.
+    const char* const es = "#version 300 es\nprecision highp float;\n";
 #ifdef __EMSCRIPTEN__
-// GLSL ES 3.00 for WebGL 2, whose fragment shaders have no default float precision.
-const char* const glslPrelude = "#version 300 es\nprecision highp float;\n";
+    return es;
 #else
-// GLSL 3.30 core, the desktop context's version.
-const char* const glslPrelude = "#version 330 core\n";
+    return epoxy_is_desktop_gl() ? "#version 330 core\n" : es;
 #endif
+}
 
 namespace {
 
@@ -16,7 +18,7 @@ constexpr int logBufferSize = 2048;
 
 GLuint compileStage(GLenum stage, const char* source, const char* logHeader) {
     const GLuint shader = glCreateShader(stage);
-    const char* const parts[2] = {glslPrelude, source};
+    const char* const parts[2] = {glslPrelude(), source};
     glShaderSource(shader, 2, parts, nullptr);
     glCompileShader(shader);
     if (!shaderCompiled(shader)) {

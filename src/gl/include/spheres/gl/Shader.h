@@ -2,9 +2,9 @@
 
 // Building GLSL programs, shared by every program of the project.
 //
-// Sources are given without a #version line: each stage is compiled from glslPrelude followed
-// by its source, so that a build for another GLSL dialect changes only the prelude. Line
-// numbers in the logs count the prelude's lines too.
+// Sources are given without a #version line: each stage is compiled from glslPrelude() followed
+// by its source, so that another GLSL dialect changes only the prelude. Line numbers in the
+// logs count the prelude's lines too.
 //
 // Failures are printed to standard output, each log after its header line and ending its line:
 // "===== Vertex Shader Log =====", "===== Fragment Shader Log =====" for a stage that did not
@@ -14,7 +14,9 @@
 #include <epoxy/gl.h>
 
 // The text every stage starts with: the GLSL version (and, for GLSL ES, default precisions).
-extern const char* const glslPrelude;
+// GLSL 3.30 core on the desktop, GLSL ES 3.00 in the web build and in any OpenGL ES context
+// that the desktop tests make to check the same sources.
+const char* glslPrelude();
 
 struct ShaderProgram {
     GLuint program = 0;  // kept even when it did not link, so that its log can be read
