@@ -106,10 +106,11 @@ export async function launchBrowser({ webgl2 = true } = {}) {
   };
 }
 
-// Opens `url` in a new page and collects what the program prints, in order. Resolves to
-// { page, lines }.
-export async function openDemo(browser, url) {
+// Opens `url` in a new page and collects what the program prints, in order; `beforeLoad`
+// runs in the page before any of its scripts. Resolves to { page, lines }.
+export async function openDemo(browser, url, { beforeLoad = null } = {}) {
   const page = await browser.newPage();
+  if (beforeLoad) await page.evaluateOnNewDocument(beforeLoad);
   const lines = [];
   page.on('console', (message) => {
     if (message.type() === 'log' || message.type() === 'warn') lines.push(message.text());

@@ -121,14 +121,8 @@ describe('the page in headless Chromium', () => {
   test('a normal run: lines, pictures, keys, drags and Escape', async () => {
     const server = await serve(webDir);
     try {
-      const page = await browser.browser.newPage();
-      await page.evaluateOnNewDocument(countDeletions);
-      const lines = [];
-      page.on('console', (message) => {
-        if (message.type() === 'log' || message.type() === 'warn') lines.push(message.text());
-      });
-      page.on('pageerror', (error) => lines.push(`[page error] ${error.message}`));
-      await page.goto(server.url);
+      const { page, lines } = await openDemo(browser.browser, server.url,
+          { beforeLoad: countDeletions });
       await waitForFrames(page, 1, patience);
       const firstFrame = await page.evaluate(() => window.spheresFrames.first);
       console.log(`# time from page load to the first frame: ${firstFrame.toFixed(0)} ms`);
@@ -156,6 +150,13 @@ describe('the page in headless Chromium', () => {
       // The figures in white, as on the desktop, pixel for pixel.
       assert.ok(differingShare(desktop('fill'), fill, { region: regions.figures, tolerance: 0 }) === 0,
           'the figures differ from the desktop\'s');
+
+      // Keys are the demo's only while the canvas has focus.
+      await page.$eval('#canvas', (element) => element.blur());
+      await page.keyboard.press('d');
+      await sleep(500);
+      assert.ok(differingShare(fill, await shot(page, 'unfocused-d'), { tolerance: 0 }) === 0,
+          'D reached the demo without the canvas having focus');
 
       await press(page, 'd');
       const wireframe = await shotAfterChange(page, 'wireframe', fill, regions.middleSphere);
