@@ -17,14 +17,17 @@ const contentTypes = {
 };
 
 // A static server for `dir` on 127.0.0.1 and a free port. Files named in `hidden` answer
-// 404, as on a server where they were never put. Resolves to { url, close }.
-export function serve(dir, { hidden = [] } = {}) {
+// 404, as on a server where they were never put; those named in `replaced` answer with the
+// bytes given there. Resolves to { url, close }.
+export function serve(dir, { hidden = [], replaced = {} } = {}) {
   const server = createServer((request, response) => {
     const path = decodeURIComponent(new URL(request.url, 'http://x').pathname);
     const name = path === '/' ? 'index.html' : normalize(path).replace(/^[/\\]+/, '');
     const file = join(dir, name);
     let body = null;
-    if (!name.startsWith('..') && !hidden.includes(name)) {
+    if (name in replaced) {
+      body = replaced[name];
+    } else if (!name.startsWith('..') && !hidden.includes(name)) {
       try {
         if (statSync(file).isFile()) body = readFileSync(file);
       } catch {

@@ -31,6 +31,28 @@ const expectedReport = [
   'TexCoord Count: 703',
 ];
 
+// An uncompressed 8-bit BMP of vertical stripes, values 0 to 255 left to right; the program
+// reads the values as grey (the colour table is not read).
+function greyBmp(width = 256, height = 64) {
+  const table = 256 * 4;
+  const offset = 14 + 40 + table;
+  const file = Buffer.alloc(offset + width * height);
+  file.write('BM', 0, 'latin1');
+  file.writeUInt32LE(file.length, 2);
+  file.writeUInt32LE(offset, 10);
+  file.writeUInt32LE(40, 14);
+  file.writeInt32LE(width, 18);
+  file.writeInt32LE(height, 22);
+  file.writeUInt16LE(1, 26);
+  file.writeUInt16LE(8, 28);
+  file.writeUInt32LE(256, 46);
+  for (let i = 0; i < 256; ++i) file.writeUInt32LE(i * 0x010101, 54 + i * 4);
+  for (let y = 0; y < height; ++y) {
+    for (let x = 0; x < width; ++x) file[offset + y * width + x] = Math.floor((x * 256) / width);
+  }
+  return file;
+}
+
 const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
 
 // Counts the GL objects the page deletes, so that Escape's release can be seen.
@@ -220,6 +242,27 @@ describe('the page in headless Chromium', () => {
       const drawn = await page.evaluate(() => window.spheresFrames.count);
       await sleep(500);
       assert.ok(await page.evaluate(() => window.spheresFrames.count) > drawn, 'the demo stopped');
+      await page.close();
+    } finally {
+      await server.close();
+    }
+  });
+
+  test('an 8-bit texture is grey, as on the desktop', async () => {
+    const server = await serve(webDir, { replaced: { 'earth2048.bmp': greyBmp() } });
+    try {
+      const { page, lines } = await openDemo(browser.browser, server.url);
+      await waitForFrames(page, 5, patience);
+      assert.match(lines[14], /^Loaded a texture: ID=[1-9][0-9]*$/);
+      const picture = await shot(page, 'grey-texture');
+      // Across the right sphere's equator: lit, and equal in all three channels.
+      let lit = 0;
+      for (let x = 1050; x < 1310; x += 5) {
+        const [r, g, b] = pixel(picture, x, 250);
+        assert.ok(Math.abs(r - g) <= 1 && Math.abs(g - b) <= 1, `not grey at ${x}: ${r} ${g} ${b}`);
+        lit += r > 40 ? 1 : 0;
+      }
+      assert.ok(lit > 10, 'the texture is black');
       await page.close();
     } finally {
       await server.close();
