@@ -3,7 +3,7 @@ BUILD ?= build
 CMAKE_FLAGS ?=
 FUZZ_SECONDS ?= 60
 
-.PHONY: all deps run test test-unit test-gl test-libcxx bench fuzz font clean deps-web web run-web \
+.PHONY: all deps run test test-unit test-gl test-libcxx windows test-windows bench fuzz font clean deps-web web run-web \
 	test-web desktop-pictures
 
 all: run
@@ -50,6 +50,33 @@ test-libcxx: deps
 		$(WERROR) $(CMAKE_FLAGS)
 	cmake --build $(BUILD)/libcxx/spheres
 	cd $(BUILD)/libcxx/spheres && ctest --output-on-failure -L unit -j 4
+
+# 64-bit Windows, cross-built with Debian's mingw-w64 against GLFW and libepoxy built from
+# Debian's source packages (scripts/windows/). `make windows` writes the zip a Windows user
+# unpacks; `make test-windows` runs every unit and GL test and then the unpacked spheres.exe
+# under wine on a private Xvfb, next to the Linux build.
+WINDOWS := $(abspath $(BUILD))/windows
+WINE := env WINEPREFIX=$(WINDOWS)/wine
+windows:
+	@bash scripts/install-deps.sh --windows
+	bash scripts/windows/build-deps.sh $(WINDOWS)
+	cmake -S . -B $(WINDOWS)/spheres -G Ninja -DCMAKE_BUILD_TYPE=Release \
+		-DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64-x86_64.cmake \
+		-DSPHERES_WINDOWS_PREFIX=$(WINDOWS)/prefix \
+		"-DCMAKE_CROSSCOMPILING_EMULATOR=env;WINEPREFIX=$(WINDOWS)/wine;$(CURDIR)/scripts/windows/wine.sh" \
+		$(WERROR) $(CMAKE_FLAGS) >/dev/null
+	cmake --build $(WINDOWS)/spheres
+	bash scripts/windows/package.sh $(WINDOWS)/spheres/src/app/spheres.exe \
+		$(WINDOWS)/spheres-windows-x64.zip
+
+test-windows: windows $(BUILD)/release/build.ninja
+	cmake --build $(BUILD)/release --target spheres
+	$(WINE) python3 scripts/windows/run-tests.py $(WINDOWS)/spheres unit
+	$(WINE) scripts/with-xvfb.sh python3 scripts/windows/run-tests.py $(WINDOWS)/spheres gl
+	rm -rf $(WINDOWS)/unpacked && mkdir -p $(WINDOWS)/unpacked
+	cd $(WINDOWS)/unpacked && cmake -E tar xf $(WINDOWS)/spheres-windows-x64.zip
+	$(WINE) scripts/with-xvfb.sh bash scripts/windows/check-demo.sh \
+		$(WINDOWS)/unpacked/spheres/spheres.exe $(BUILD)/release/src/app/spheres $(WINDOWS)
 
 bench: deps
 	cmake -S . -B $(BUILD)/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DSPHERES_BUILD_BENCH=ON \

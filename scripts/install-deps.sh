@@ -63,8 +63,9 @@ debian | ubuntu)
     # clang's own packages and has no libclang-rt-dev.
     [[ $os == debian ]] && packages+=(libclang-rt-dev)
     if [[ -n $windows ]]; then
-        # The mingw-w64 cross compilers, wine, and dpkg-source for `apt-get source`.
-        packages=(mingw-w64 wine64 dpkg-dev cmake ninja-build
+        # The mingw-w64 cross compilers, wine, dpkg-source for `apt-get source` and meson for
+        # libepoxy.
+        packages=(mingw-w64 wine wine64 dpkg-dev meson cmake ninja-build
             xvfb xauth xdotool imagemagick libgl1-mesa-dri)
     fi
     if [[ -n $web ]]; then

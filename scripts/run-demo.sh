@@ -20,11 +20,13 @@ if [[ -z ${RUN_DEMO_HEADLESS:-} ]]; then
     RUN_DEMO_HEADLESS=1 exec "$root/scripts/with-xvfb.sh" bash "$0" "$exe"
 fi
 
-# On the private Xvfb from here on.
-screenshot=$root/build/screenshot.png
-log=$root/build/run-demo.log
-mkdir -p "$root/build"
-cd "$root/data"
+# On the private Xvfb from here on. RUN_DEMO_OUTPUT is where the screenshot and the log go,
+# RUN_DEMO_DATA the folder the demo starts in (an unpacked release, say).
+output=${RUN_DEMO_OUTPUT:-$root/build}
+mkdir -p "$output"
+screenshot=$output/screenshot.png
+log=$output/run-demo.log
+cd "${RUN_DEMO_DATA:-$root/data}"
 # Into a file that is shown once the demo has ended, so no output is lost to a race.
 "$exe" >"$log" &
 app_pid=$!
@@ -32,7 +34,8 @@ app_pid=$!
 win=""
 deadline=$((SECONDS + 30))
 while ((SECONDS < deadline)) && kill -0 "$app_pid" 2>/dev/null; do
-    win=$(xdotool search --pid "$app_pid" 2>/dev/null | head -1 || true)
+    # The visible one: under wine the process also owns hidden helper windows.
+    win=$(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | head -1 || true)
     [[ -n $win ]] && break
     sleep 0.05
 done
@@ -67,5 +70,5 @@ xdotool key Escape
 status=0
 wait "$app_pid" || status=$?
 cat "$log"
-echo "run-demo: screenshot saved to build/screenshot.png; the demo exited with status $status"
+echo "run-demo: screenshot saved to ${screenshot#"$root"/}; the demo exited with status $status"
 exit "$status"
