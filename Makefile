@@ -3,8 +3,8 @@ BUILD ?= build
 CMAKE_FLAGS ?=
 FUZZ_SECONDS ?= 60
 
-.PHONY: all deps run test test-unit test-gl test-libcxx windows test-windows bench fuzz font clean deps-web web run-web \
-	test-web desktop-pictures
+.PHONY: all deps run test test-unit test-gl test-gl-asan test-libcxx windows test-windows bench \
+	fuzz font clean deps-web web run-web test-web desktop-pictures
 
 all: run
 
@@ -19,16 +19,18 @@ $(BUILD)/release/build.ninja:
 
 $(BUILD)/asan/build.ninja:
 	cmake -S . -B $(BUILD)/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSPHERES_SANITIZE=ON \
-		-DSPHERES_GL_TESTS=OFF $(WERROR) $(CMAKE_FLAGS)
+		$(WERROR) $(CMAKE_FLAGS)
 
 run: deps $(BUILD)/release/build.ninja
 	cmake --build $(BUILD)/release --target spheres
 	bash scripts/run-demo.sh $(BUILD)/release/src/app/spheres
 
-# Unit tests under the sanitizers, then the GL and end-to-end tests in a normal build on Xvfb.
+# Unit tests under the sanitizers, then the GL and end-to-end tests on Xvfb in a normal build
+# and under the sanitizers.
 test: deps
 	$(MAKE) test-unit
 	$(MAKE) test-gl
+	$(MAKE) test-gl-asan
 
 test-unit: $(BUILD)/asan/build.ninja
 	cmake --build $(BUILD)/asan
@@ -37,6 +39,13 @@ test-unit: $(BUILD)/asan/build.ninja
 test-gl: $(BUILD)/release/build.ninja
 	cmake --build $(BUILD)/release
 	cd $(BUILD)/release && $(CURDIR)/scripts/with-xvfb.sh ctest --output-on-failure -L gl
+
+# A sanitizer build configured before it had GL tests gets them here.
+test-gl-asan: $(BUILD)/asan/build.ninja
+	cmake -DSPHERES_GL_TESTS=ON $(BUILD)/asan >/dev/null
+	cmake --build $(BUILD)/asan
+	cd $(BUILD)/asan && $(CURDIR)/scripts/with-xvfb.sh $(CURDIR)/scripts/sanitizer-gl-env.sh \
+		ctest --output-on-failure -L gl
 
 # The unit tests built by clang against LLVM's libc++, with a GoogleTest built the same way
 # (the system's is built for libstdc++).
