@@ -20,7 +20,9 @@ if [[ -z ${RUN_DEMO_HEADLESS:-} ]]; then
     RUN_DEMO_HEADLESS=1 exec "$root/scripts/with-xvfb.sh" bash "$0" "$exe"
 fi
 
-# On the private Xvfb from here on. RUN_DEMO_OUTPUT is where the screenshot and the log go,
+# On the private Xvfb from here on.
+source "$root/scripts/xvfb.sh"
+# RUN_DEMO_OUTPUT is where the screenshot and the log go,
 # RUN_DEMO_DATA the folder the demo starts in (an unpacked release, say).
 output=${RUN_DEMO_OUTPUT:-$root/build}
 mkdir -p "$output"
@@ -31,14 +33,7 @@ cd "${RUN_DEMO_DATA:-$root/data}"
 "$exe" >"$log" &
 app_pid=$!
 
-win=""
-deadline=$((SECONDS + 30))
-while ((SECONDS < deadline)) && kill -0 "$app_pid" 2>/dev/null; do
-    # The visible one: under wine the process also owns hidden helper windows.
-    win=$(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | head -1 || true)
-    [[ -n $win ]] && break
-    sleep 0.05
-done
+win=$(wait_for_window "$app_pid")
 if [[ -z $win ]]; then
     kill "$app_pid" 2>/dev/null || true
     status=0
@@ -48,19 +43,8 @@ if [[ -z $win ]]; then
     exit 1
 fi
 
-# Drawn once the middle sphere's centre is lit; a black window is stored as greyscale, so
-# the pixel is named in sRGB either way.
-drawn=""
-deadline=$((SECONDS + 30))
-while ((SECONDS < deadline)); do
-    if import -silent -window "$win" "$screenshot" 2>/dev/null &&
-        [[ $(convert "$screenshot" -colorspace sRGB -format "%[pixel:p{750,250}]" info:) != "srgb(0,0,0)" ]]; then
-        drawn=1
-        break
-    fi
-    sleep 0.05
-done
-[[ -n $drawn ]] || echo "run-demo: no lit frame after 30 s; saving what the window shows" >&2
+wait_for_first_frame "$win" "$screenshot" ||
+    echo "run-demo: no lit frame after $xvfb_patience s; saving what the window shows" >&2
 # Past the first one-second interval, so the overlay shows a measured frame rate.
 sleep 1.5
 import -silent -window "$win" "$screenshot"

@@ -10,17 +10,15 @@ out=$3
 mkdir -p "$out"
 out=$(realpath "$out")
 work=$(mktemp -d)
-xvfb_pid=""
+source "$source_dir/scripts/xvfb.sh"
+patience=$xvfb_patience
 app_pid=""
 cleanup() {
     [[ -n $app_pid ]] && kill "$app_pid" 2>/dev/null || true
-    [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null || true
+    stop_xvfb
     rm -rf "$work"
 }
 trap cleanup EXIT
-
-# Seconds any one wait may take: software GL on a busy two-core machine is slow to start.
-patience=30
 
 failures=0
 fail() {
@@ -36,25 +34,7 @@ status=0
     fail "without a display line 12 is not the window error: $(cat "$out/no-display.txt")"
 [[ $(wc -l <"$out/no-display.txt") -eq 12 ]] || fail "without a display more than 12 lines"
 
-# Xvfb picks a free display itself, so parallel runs cannot take each other's server.
-exec {fd}<> <(:)
-Xvfb -displayfd "$fd" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
-read -r -t "$patience" -u "$fd" display_number ||
-    { echo "FAIL: Xvfb did not report a display within $patience s" >&2; exit 1; }
-export DISPLAY=":$display_number"
-export LIBGL_ALWAYS_SOFTWARE=1
-
-# Window id of the running demo, once it has made its window; empty if it exits first.
-find_window() {
-    local id="" deadline=$((SECONDS + patience))
-    while ((SECONDS < deadline)) && kill -0 "$app_pid" 2>/dev/null; do
-        id=$(xdotool search --pid "$app_pid" 2>/dev/null | head -1 || true)
-        [[ -n $id ]] && break
-        sleep 0.05
-    done
-    echo "$id"
-}
+start_xvfb || { echo "FAIL: no Xvfb" >&2; exit 1; }
 
 shot() {
     import -silent -window "$win" "$out/$1.png"
@@ -75,22 +55,15 @@ left_sphere=330x330+156+85
 middle_sphere=330x330+585+85
 right_sphere=330x330+1014+85
 
-# Takes screenshot NAME until the middle sphere's centre is lit: the first frame is drawn.
-wait_for_first_frame() {
-    local deadline=$((SECONDS + patience))
-    while ((SECONDS < deadline)); do
-        if shot "$1" 2>/dev/null && [[ $(pixel "$1" 750,250) != "srgb(0,0,0)" ]]; then
-            return 0
-        fi
-        sleep 0.05
-    done
-    return 1
+# Takes screenshot NAME until the first frame is drawn.
+first_frame() {
+    wait_for_first_frame "$win" "$out/$1.png"
 }
 
 start_demo() {
     (cd "$1" && exec "$exe" >"$out/$2.txt") &
     app_pid=$!
-    win=$(find_window)
+    win=$(wait_for_window "$app_pid")
     [[ -z $win ]] || return 0
     if kill -0 "$app_pid" 2>/dev/null; then
         echo "FAIL: $2: the demo runs but has shown no window after $patience s" >&2
@@ -194,7 +167,7 @@ mkdir "$work/data"
 ln -s "$source_dir/data/earth2048.bmp" "$work/data/earth2048.bmp"
 started=$(date +%s%N)
 start_demo "$work/data" run
-wait_for_first_frame first || fail "normal run: no lit middle sphere within $patience s"
+first_frame first || fail "normal run: no lit middle sphere within $patience s"
 echo "time to first frame (incl. screenshot polling): $((($(date +%s%N) - started) / 1000000)) ms"
 # The overlay of the first frame: five white lines of 20 units from the top-left corner, and in
 # the first second "0.0 FPS" in yellow from x = 1429, one unit from the right edge.
@@ -267,7 +240,7 @@ sed -n 15p "$out/run.txt" | grep -Eq '^Loaded a texture: ID=[1-9][0-9]*$' || fai
 # --- Without the texture file the demo says so and keeps running.
 mkdir "$work/empty"
 start_demo "$work/empty" no-texture
-wait_for_first_frame no-texture || fail "run without texture: no lit middle sphere within $patience s"
+first_frame no-texture || fail "run without texture: no lit middle sphere within $patience s"
 [[ $(pixel no-texture 750,250) == "srgb(255,255,255)" ]] || fail "middle sphere not drawn without a texture"
 stop_demo "run without texture"
 [[ $(sed -n 15p "$out/no-texture.txt") == "[ERROR] Failed to load a texture" ]] ||
@@ -277,7 +250,7 @@ stop_demo "run without texture"
 # --- Resized beyond what the driver can draw: the window manager is told the limit, and with
 # none (as here) the demo draws no frame that large and shrinks the window to the limit.
 start_demo "$work/data" resize
-wait_for_first_frame resize-start || fail "resize run: no lit middle sphere within $patience s"
+first_frame resize-start || fail "resize run: no lit middle sphere within $patience s"
 max_size=$(xprop -id "$win" WM_NORMAL_HINTS | sed -n 's/.*program specified maximum size: \([0-9]*\) by \([0-9]*\).*/\1x\2/p')
 [[ $max_size =~ ^[0-9]+x[0-9]+$ ]] || fail "resize run: no maximum window size given to the window manager"
 xdotool windowsize "$win" 32767 32767
@@ -316,7 +289,7 @@ Framebuffer resized: 1500x500 (Window: 1500x500)"
 mkdir "$work/fifo"
 mkfifo "$work/fifo/earth2048.bmp"
 start_demo "$work/fifo" fifo
-wait_for_first_frame fifo || fail "texture file a FIFO: no lit middle sphere within $patience s"
+first_frame fifo || fail "texture file a FIFO: no lit middle sphere within $patience s"
 stop_demo "texture file a FIFO"
 [[ $(sed -n 15p "$out/fifo.txt") == "[ERROR] Failed to load a texture" ]] ||
     fail "texture file a FIFO: line 15 is $(sed -n 15p "$out/fifo.txt")"
