@@ -189,7 +189,7 @@ TEST_F(TextureFailureTest, RunLengthImageTallerThanTheDriverAllowsIsNeverDecoded
     const std::string bytes = bomb.bytes();
     std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<long>(bytes.size()));
 
-    const alloctest::Allocations used = alloctest::record([&] { expectNoTextureFrom(path); });
+    const allocation::Allocations used = allocation::record([&] { expectNoTextureFrom(path); });
     EXPECT_LT(used.peakBytes, std::size_t{1} << 20);
     std::remove(path.c_str());
 }

@@ -29,9 +29,9 @@ BmpFile claimedImage(std::int32_t width, std::int32_t height, std::int16_t bitCo
 }
 
 // The stream's own copy of the bytes is made before the recording starts.
-alloctest::Allocations allocationsWhileLoading(BmpReader& reader, const std::string& bytes) {
+allocation::Allocations allocationsWhileLoading(BmpReader& reader, const std::string& bytes) {
     std::istringstream stream(bytes);
-    return alloctest::record([&] { reader.load(stream); });
+    return allocation::record([&] { reader.load(stream); });
 }
 
 TEST(BmpAllocation, HundredByteFilesClaimingHugeImagesAllocateLittle) {
@@ -84,7 +84,7 @@ TEST(BmpAllocation, RunLengthBombPastTheSizeLimitIsRefusedFromTheHeader) {
 
     BmpReader reader;
     reader.setSizeLimit(16384, 16384);
-    const alloctest::Allocations used = allocationsWhileLoading(reader, bytes);
+    const allocation::Allocations used = allocationsWhileLoading(reader, bytes);
     EXPECT_EQ(reader.getErrorMessage(), "Image is larger than the size limit.");
     EXPECT_EQ(reader.getPixels(), nullptr);
     EXPECT_LT(used.peakBytes, overhead);
@@ -129,8 +129,8 @@ TEST_P(LongTail, LoadsTheImageAndHoldsNoMoreThanIt) {
     std::filesystem::resize_file(path, head.size() + (std::uintmax_t{64} << 20));
 
     BmpReader reader;
-    const alloctest::Allocations used =
-        alloctest::record([&] { reader.load(path.string()); });
+    const allocation::Allocations used =
+        allocation::record([&] { reader.load(path.string()); });
     std::filesystem::remove(path);
 
     ASSERT_EQ(reader.getErrorMessage(), "No error.");

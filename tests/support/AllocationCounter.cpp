@@ -6,68 +6,70 @@
 
 namespace {
 
-// Each block starts with its size, so that a release knows how much it gives back; the
-// header's size keeps the fundamental alignment of what follows.
-constexpr std::size_t headerSize = alignof(std::max_align_t);
+// Each block carries its size in front, since unsized deletes (delete[] of a unique_ptr) do
+// not pass it. 16 bytes keep the default new alignment.
+constexpr std::size_t headerSize = 16;
 
-std::atomic<bool> recording{false};
-std::atomic<std::size_t> heldBytes{0};
-std::atomic<std::size_t> heldAtStart{0};
-std::atomic<std::size_t> peakHeld{0};
+std::atomic<std::size_t> current{0};
+std::atomic<std::size_t> peak{0};
 std::atomic<std::size_t> largest{0};
 
 void raiseTo(std::atomic<std::size_t>& value, std::size_t candidate) {
-    std::size_t seen = value.load();
-    while (candidate > seen && !value.compare_exchange_weak(seen, candidate)) {
+    std::size_t seen = value.load(std::memory_order_relaxed);
+    while (candidate > seen &&
+           !value.compare_exchange_weak(seen, candidate, std::memory_order_relaxed)) {
     }
 }
 
 void* allocate(std::size_t size) {
-    auto* block = static_cast<unsigned char*>(std::malloc(headerSize + size));
+    void* block = std::malloc(size + headerSize);
     if (block == nullptr) {
         return nullptr;
     }
-    *reinterpret_cast<std::size_t*>(block) = size;
-    const std::size_t held = heldBytes += size;
-    if (recording) {
-        raiseTo(largest, size);
-        raiseTo(peakHeld, held);
-    }
-    return block + headerSize;
+    *static_cast<std::size_t*>(block) = size;
+    raiseTo(peak, current.fetch_add(size, std::memory_order_relaxed) + size);
+    raiseTo(largest, size);
+    return static_cast<char*>(block) + headerSize;
 }
 
 void release(void* pointer) {
     if (pointer == nullptr) {
         return;
     }
-    unsigned char* block = static_cast<unsigned char*>(pointer) - headerSize;
-    heldBytes -= *reinterpret_cast<std::size_t*>(block);
+    void* block = static_cast<char*>(pointer) - headerSize;
+    current.fetch_sub(*static_cast<std::size_t*>(block), std::memory_order_relaxed);
     std::free(block);
 }
 
 }  // namespace
 
-namespace alloctest {
+namespace allocation {
 
-void startRecording() {
-    largest = 0;
-    heldAtStart = heldBytes.load();
-    peakHeld = heldAtStart.load();
-    recording = true;
+std::size_t currentBytes() {
+    return current.load(std::memory_order_relaxed);
 }
 
-Allocations stopRecording() {
-    recording = false;
-    return {largest.load(), peakHeld.load() - heldAtStart.load()};
+std::size_t peakBytes() {
+    return peak.load(std::memory_order_relaxed);
 }
 
-}  // namespace alloctest
+std::size_t largestRequest() {
+    return largest.load(std::memory_order_relaxed);
+}
+
+void resetPeak() {
+    peak.store(current.load(std::memory_order_relaxed), std::memory_order_relaxed);
+    largest.store(0, std::memory_order_relaxed);
+}
+
+}  // namespace allocation
 
 void* operator new(std::size_t size) {
-    if (void* block = allocate(size)) {
-        return block;
+    void* pointer = allocate(size);
+    if (pointer == nullptr) {
+        std::abort();
     }
-    throw std::bad_alloc();
+    return pointer;
 }
 void* operator new[](std::size_t size) {
     return operator new(size);
@@ -78,21 +80,21 @@ void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
 void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
     return allocate(size);
 }
-void operator delete(void* block) noexcept {
-    release(block);
+void operator delete(void* pointer) noexcept {
+    release(pointer);
 }
-void operator delete[](void* block) noexcept {
-    release(block);
+void operator delete[](void* pointer) noexcept {
+    release(pointer);
 }
-void operator delete(void* block, std::size_t) noexcept {
-    release(block);
+void operator delete(void* pointer, std::size_t) noexcept {
+    release(pointer);
 }
-void operator delete[](void* block, std::size_t) noexcept {
-    release(block);
+void operator delete[](void* pointer, std::size_t) noexcept {
+    release(pointer);
 }
-void operator delete(void* block, const std::nothrow_t&) noexcept {
-    release(block);
+void operator delete(void* pointer, const std::nothrow_t&) noexcept {
+    release(pointer);
 }
-void operator delete[](void* block, const std::nothrow_t&) noexcept {
-    release(block);
+void operator delete[](void* pointer, const std::nothrow_t&) noexcept {
+    release(pointer);
 }

@@ -2,26 +2,31 @@
 
 #include <cstddef>
 
-// Linked into a test binary, AllocationCounter.cpp replaces the global allocation functions so
-// that a test can see what a call allocates through new: the largest single request, and the
-// most bytes held at once beyond what was held when the recording started. Allocations made
-// with malloc (those of C libraries such as Mesa) are not seen.
-namespace alloctest {
+// Replaces the global operator new and delete of the binary that links AllocationCounter.cpp,
+// so that a benchmark or a test can read the heap bytes its code held at most and the largest
+// single request it made. Allocations made with malloc (those of C libraries such as Mesa) are
+// not seen.
+namespace allocation {
+
+std::size_t currentBytes();
+std::size_t peakBytes();
+// The largest request since the last resetPeak.
+std::size_t largestRequest();
+// Starts a new peak at the current level, and a new largest request.
+void resetPeak();
 
 struct Allocations {
     std::size_t largestRequest = 0;
-    std::size_t peakBytes = 0;
+    std::size_t peakBytes = 0;  // beyond what was held before
 };
 
-void startRecording();
-Allocations stopRecording();
-
-// Runs call with the recording on.
+// What call allocates.
 template <typename Call>
 Allocations record(Call&& call) {
-    startRecording();
+    const std::size_t base = currentBytes();
+    resetPeak();
     call();
-    return stopRecording();
+    return {largestRequest(), peakBytes() - base};
 }
 
-}  // namespace alloctest
+}  // namespace allocation
