@@ -20,6 +20,8 @@ need() {
 need x86_64-w64-mingw32-g++-posix "install mingw-w64 (scripts/install-deps.sh --windows)"
 need meson "install meson (scripts/install-deps.sh --windows)"
 need ninja "install ninja-build (scripts/install-deps.sh --windows)"
+# The test programs are listed under wine while they are built.
+need wine "install wine and wine64 (scripts/install-deps.sh --windows)"
 
 bash "$root/scripts/windows/get-sources.sh" "$dir"
 
