@@ -14,6 +14,7 @@ import time
 
 build, label = sys.argv[1], sys.argv[2]
 jobs = int(sys.argv[3]) if len(sys.argv) > 3 else 4
+timeout = 300  # seconds for one program; the slowest takes about 15 under load
 
 listing = subprocess.run(["ctest", "--show-only=json-v1", "-L", label], cwd=build,
                          check=True, capture_output=True, text=True)
@@ -35,8 +36,16 @@ if not programs:
 def run(exe):
     emulator, folder, count = programs[exe]
     start = time.monotonic()
-    result = subprocess.run(emulator + [exe, "--gtest_brief=1"], cwd=folder,
-                            capture_output=True, text=True, errors="replace")
+    try:
+        result = subprocess.run(emulator + [exe, "--gtest_brief=1"], cwd=folder,
+                                capture_output=True, text=True, errors="replace",
+                                timeout=timeout)
+    except subprocess.TimeoutExpired as expired:
+        output = expired.stdout or ""
+        if isinstance(output, bytes):
+            output = output.decode(errors="replace")
+        result = subprocess.CompletedProcess(expired.cmd, -1, output,
+                                             "timed out after %d s\n" % timeout)
     return exe, count, result, time.monotonic() - start
 
 

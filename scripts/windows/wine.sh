@@ -10,8 +10,10 @@ fi
 : "${WINEPREFIX:?set WINEPREFIX to the wine folder of the build}"
 export WINEPREFIX
 export WINEDEBUG=${WINEDEBUG:--all}
-# No Mono or Gecko installer when the prefix is first made; neither is needed.
-export WINEDLLOVERRIDES="mscoree,mshtml="
+# No Mono or Gecko installer when the prefix is first made; neither is needed. No winedbg
+# either: on a crash it waits for a debugger that never comes, so a crash would hang the run
+# instead of failing it.
+export WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
 # The prefix is made once, by the first caller; the others wait for it.
 if [[ ! -f $WINEPREFIX/system.reg ]]; then
     mkdir -p "$(dirname "$WINEPREFIX")"
