@@ -14,7 +14,7 @@ GLuint createTexture(const std::string& fileName) {
     if (!bmp.load(fileName))
         return 0;
 
-    // 8-bit images are grey (specifyGreyTexture), the others colour in their own format.
+    // 8-bit images are grey (uploadGreyTexture), the others colour in their own format.
     GLenum format;
     int bytesPerPixel;
     switch (bmp.getBitCount()) {
@@ -49,7 +49,7 @@ GLuint createTexture(const std::string& fileName) {
     if (packedRows)
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     if (format == GL_RED)
-        specifyGreyTexture(bmp.getWidth(), bmp.getHeight(), bmp.getPixelsRgb());
+        uploadGreyTexture(bmp.getWidth(), bmp.getHeight(), bmp.getPixelsRgb());
     else
         glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(format), bmp.getWidth(),
                      bmp.getHeight(), 0, format, GL_UNSIGNED_BYTE, bmp.getPixelsRgb());

@@ -40,7 +40,7 @@ void setClearDepth(double depth) {
     glClearDepthf(static_cast<GLfloat>(depth));
 }
 
-void specifyGreyTexture(GLsizei width, GLsizei height, const void* pixels) {
+void uploadGreyTexture(GLsizei width, GLsizei height, const void* pixels) {
     glTexImage2D(GL_TEXTURE_2D, 0, GL_LUMINANCE, width, height, 0, GL_LUMINANCE,
                  GL_UNSIGNED_BYTE, pixels);
 }
@@ -63,7 +63,7 @@ void setClearDepth(double depth) {
     glClearDepth(depth);
 }
 
-void specifyGreyTexture(GLsizei width, GLsizei height, const void* pixels) {
+void uploadGreyTexture(GLsizei width, GLsizei height, const void* pixels) {
     const GLint grey[] = {GL_RED, GL_RED, GL_RED, GL_ONE};
     glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, grey);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, width, height, 0, GL_RED, GL_UNSIGNED_BYTE, pixels);

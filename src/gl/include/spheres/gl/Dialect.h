@@ -9,9 +9,9 @@
 void setClearDepth(double depth);
 
 // One-channel pixels as a grey texture, (v, v, v, 1) when sampled: a red texture swizzled on
-// the desktop, luminance on ES (WebGL has no swizzle). Specifies level 0 of the bound 2D
+// the desktop, luminance on ES (WebGL has no swizzle). Uploads level 0 of the bound 2D
 // texture.
-void specifyGreyTexture(GLsizei width, GLsizei height, const void* pixels);
+void uploadGreyTexture(GLsizei width, GLsizei height, const void* pixels);
 
 enum class PolygonMode { fill, line, point };
 
