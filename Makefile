@@ -128,10 +128,22 @@ $(WEB_NPM): tests/web/package.json tests/web/package-lock.json
 run-web: web $(WEB_NPM)
 	node tests/web/run-web.mjs $(BUILD)/web
 
-# The desktop end-to-end test's pictures, which the browser's are compared with.
+# The desktop end-to-end test's pictures, which the browser's are compared with; made again
+# only when one is missing or older than the program (`make test` has just made them in CI).
+DESKTOP_PICTURES = $(addprefix $(BUILD)/release/tests/app/end-to-end/, \
+	fill.png wireframe.png points.png inside-out.png turned.png farther.png)
+
 desktop-pictures: deps $(BUILD)/release/build.ninja
 	cmake --build $(BUILD)/release --target spheres
-	ctest --test-dir $(BUILD)/release --output-on-failure -R '^app_end_to_end$$'
+	@stale=""; \
+	for picture in $(DESKTOP_PICTURES); do \
+		[ "$$picture" -nt $(BUILD)/release/src/app/spheres ] || stale=1; \
+	done; \
+	if [ -n "$$stale" ]; then \
+		ctest --test-dir $(BUILD)/release --output-on-failure -R '^app_end_to_end$$'; \
+	else \
+		echo "The desktop pictures are newer than the program: kept"; \
+	fi
 
 test-web: web $(WEB_NPM) desktop-pictures
 	node tests/web/end-to-end.mjs $(BUILD)/web $(BUILD)/release/tests/app/end-to-end \
