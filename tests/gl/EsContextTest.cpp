@@ -60,6 +60,12 @@ std::vector<unsigned char> drawSceneAndText(GLFWwindow* window, std::string& pri
 }  // namespace
 
 TEST(EsContextTest, TheShadersBuildAsGlslEsAndDrawTheDesktopsPicture) {
+#ifdef _WIN32
+    // WGL makes ES contexts only through WGL_ARB_create_context_es2_profile, which few Windows
+    // drivers have and wine's has not. Under wine the attempt after a desktop context also
+    // crashed the process at exit now and then, so it is not made at all.
+    GTEST_SKIP() << "no OpenGL ES 3.0 contexts through WGL";
+#endif
     std::vector<unsigned char> desktop;
     {
         GlTestContext core(width, height);
@@ -78,11 +84,6 @@ TEST(EsContextTest, TheShadersBuildAsGlslEsAndDrawTheDesktopsPicture) {
     GLFWwindow* window = glfwCreateWindow(width, height, "es", nullptr, nullptr);
     if (window == nullptr) {
         glfwTerminate();
-        // WGL makes ES contexts only through WGL_ARB_create_context_es2_profile, which few
-        // Windows drivers have (wine's has not); elsewhere Mesa always gives one.
-#ifdef _WIN32
-        GTEST_SKIP() << "no OpenGL ES 3.0 context through WGL";
-#endif
         if (glContextRequired())
             FAIL() << "no OpenGL ES 3.0 context";
         GTEST_SKIP() << "no OpenGL ES 3.0 context";
