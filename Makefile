@@ -140,7 +140,7 @@ desktop-pictures: deps $(BUILD)/release/build.ninja
 		[ "$$picture" -nt $(BUILD)/release/src/app/spheres ] || stale=1; \
 	done; \
 	if [ -n "$$stale" ]; then \
-		ctest --test-dir $(BUILD)/release --output-on-failure -R '^app_end_to_end$$'; \
+		(cd $(BUILD)/release && ctest --output-on-failure -R '^app_end_to_end$$'); \
 	else \
 		echo "The desktop pictures are newer than the program: kept"; \
 	fi
