@@ -3,7 +3,8 @@
 #include <epoxy/gl.h>
 
 // Desktop OpenGL 3.3 core and OpenGL ES 3.0 (WebGL 2, the web build) differ in a few calls.
-// These, and glslPrelude (Shader.h), are the only places that know which of the two is built.
+// Of the GL code, these and glslPrelude (Shader.h) are the only places that know which of the
+// two is built.
 
 // glClearDepth on the desktop; ES only has the float form.
 void setClearDepth(double depth);

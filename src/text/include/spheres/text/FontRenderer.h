@@ -7,7 +7,8 @@
 #include <spheres/text/FontDescriptor.h>
 
 // Draws 8-bit, NUL-terminated strings with the compiled-in bitmap font, one textured quad and
-// one draw call per character, through a small GLSL 330 program of its own.
+// one draw call per character, through a small shader program of its own (built as in
+// spheres/gl/Shader.h).
 //
 // Coordinates are in the units of the view-projection matrix; the pen origin of a string sits
 // on its baseline and is snapped to whole units. Glyph geometry is in atlas pixels with y up,
@@ -17,11 +18,11 @@
 // vertex array 0 and no texture bound on unit 0, and the quad buffer bound as the array buffer.
 // The polygon mode, depth test and culling stay as the caller set them.
 //
-// initialize, drawString and release need an OpenGL 3.3 core context (or newer) to be current,
-// the same one each time. The renderer owns its GL objects until release; objects not released
-// go with the context, and the destructor makes no GL call, so the renderer may outlive its
-// context. Failures are not returned: a shader that does not build prints its log to standard
-// output and the strings then draw nothing.
+// initialize, drawString and release need an OpenGL 3.3 core context (or newer), or an OpenGL
+// ES 3.0 one, to be current, the same one each time. The renderer owns its GL objects until
+// release; objects not released go with the context, and the destructor makes no GL call, so
+// the renderer may outlive its context. Failures are not returned: a shader that does not
+// build prints its log to standard output and the strings then draw nothing.
 //
 // Not reentrant: all draws share one scratch quad.
 class FontRenderer {
