@@ -11,7 +11,7 @@ import { canvasPicture, launchBrowser, openDemo, serve, waitForFrames } from './
 import { differingShare, litBox, meanBrightness, pixel, readPicture, regions } from './pictures.mjs';
 
 const [webDir, desktopDir, outDir] = process.argv.slice(2).map((path) => resolve(path));
-assert.ok(webDir && desktopDir && outDir, 'usage: end-to-end.mjs WEB_DIR DESKTOP_DIR OUTPUT_DIR');
+assert.ok(webDir && desktopDir && outDir, 'usage: end-to-end.mjs WEB_DIR DESKTOP_PICTURES_DIR OUTPUT_DIR');
 mkdirSync(outDir, { recursive: true });
 
 // Software WebGL on a busy machine is slow; no single wait may take longer.
