@@ -2,6 +2,8 @@
 # look-ups; spheres_web_page then turns the demo into build/web/.
 
 set(SPHERES_WEB_DIR "${CMAKE_BINARY_DIR}/web" CACHE PATH "Folder the web page is written to")
+# The page's folder, taken here: CMAKE_CURRENT_FUNCTION_LIST_DIR would need CMake 3.17.
+set(SPHERES_WEB_SOURCE_DIR "${CMAKE_CURRENT_LIST_DIR}")
 
 # Emscripten's own GLFW; the same target names as on the desktop, so the libraries link alike.
 add_library(glfw INTERFACE)
@@ -19,7 +21,7 @@ function(spheres_web_page target)
         -sALLOW_MEMORY_GROWTH=1
         -sEXPORTED_RUNTIME_METHODS=FS,addRunDependency,removeRunDependency)
     # The page and the texture beside the program; rebuilt when either source changes.
-    set(sources "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/index.html"
+    set(sources "${SPHERES_WEB_SOURCE_DIR}/index.html"
                 "${CMAKE_SOURCE_DIR}/data/earth2048.bmp")
     set(copies "${SPHERES_WEB_DIR}/index.html" "${SPHERES_WEB_DIR}/earth2048.bmp")
     add_custom_command(OUTPUT ${copies}

@@ -72,7 +72,7 @@ export function findChromium() {
       // not this one
     }
   }
-  throw new Error('no Chromium found: install it (scripts/install-deps.sh web) or set CHROMIUM');
+  throw new Error('no Chromium found: install it (scripts/install-deps.sh --web) or set CHROMIUM');
 }
 
 // Headless Chromium with WebGL 2 on SwiftShader, its software renderer, since test machines
