@@ -50,8 +50,8 @@ std::size_t meshBytes(const MeshSize& size) {
 }
 
 void reportMesh(benchmark::State& state, const MeshSize& size, std::size_t peak) {
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * size.vertexCount));
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * meshBytes(size)));
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * size.vertexCount));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * meshBytes(size)));
     state.counters["peak_bytes"] = static_cast<double>(peak);
 }
 
@@ -149,7 +149,7 @@ void bmpFloor(benchmark::State& state, const BenchBmpFile& bmp) {
         benchmark::DoNotOptimize(image.get());
         benchmark::ClobberMemory();
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bmp.fileLength));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bmp.fileLength));
 }
 
 void bmpLoad(benchmark::State& state, const BenchBmpFile& bmp) {
@@ -164,7 +164,7 @@ void bmpLoad(benchmark::State& state, const BenchBmpFile& bmp) {
         benchmark::DoNotOptimize(reader.getPixelsRgb());
         benchmark::ClobberMemory();
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bmp.fileLength));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bmp.fileLength));
     state.counters["peak_bytes"] = static_cast<double>(allocation::peakBytes() - base);
     // The two image arrays the reader must hold, plus 2 MB.
     const double pixelsBytes = bmp.runLength
@@ -186,7 +186,7 @@ void bmpStb(benchmark::State& state, const BenchBmpFile& bmp) {
         benchmark::DoNotOptimize(image);
         freeStbImage(image);
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bmp.fileLength));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bmp.fileLength));
 }
 
 // ---- Mat4 ------------------------------------------------------------------------------
@@ -222,7 +222,7 @@ void matrixBench(benchmark::State& state, Operation operation) {
         Mat4 result = operation(a, b);
         benchmark::DoNotOptimize(result);
     }
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
 }
 
 // ---- Registration ----------------------------------------------------------------------

@@ -10,6 +10,7 @@
 #endif
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <map>
 #include <sstream>
@@ -80,7 +81,7 @@ void measureString(benchmark::State& state) {
     for (auto _ : state) {
         benchmark::DoNotOptimize(fontRenderer.measureString(text));
     }
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
 }
 
 // Runs a program with its stdout on a pipe and returns what it printed; the launch time goes

@@ -6,7 +6,7 @@
 
 #include <spheres/text/FontDescriptor.h>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     // The parser takes NUL-terminated text; an embedded NUL simply ends it early.
     const std::string text(reinterpret_cast<const char*>(data), size);
     FontTables tables;

@@ -7,6 +7,7 @@
 #include <spheres/text/EmbeddedFont.h>
 #include <spheres/text/FontDescriptor.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
@@ -17,9 +18,9 @@ namespace {
 // The advance of each character plus the kerning of each pair, in pixels of the font.
 int measure(const FontTables& font, const std::string& text) {
     int width = 0;
-    int16_t previous = 0;
+    std::int16_t previous = 0;
     for (unsigned char c : text) {
-        const int16_t id = c;
+        const std::int16_t id = c;
         const auto glyph = font.glyphs.find(id);
         const auto kerning = font.kerningPairs.find(KerningKey(previous, id));
         width += glyph != font.glyphs.end() ? glyph->second.xadvance : 0;

@@ -57,8 +57,9 @@ void onFramebufferSize(GLFWwindow* /*window*/, int /*width*/, int /*height*/) {
 }
 
 void onKey(GLFWwindow* window, int key, int /*scancode*/, int action, int /*mods*/) {
-    if (action != GLFW_PRESS)
+    if (action != GLFW_PRESS) {
         return;
+    }
     switch (key) {
         case GLFW_KEY_ESCAPE:
             releaseSceneObjects();
@@ -84,15 +85,19 @@ void onMouseButton(GLFWwindow* window, int button, int action, int /*mods*/) {
     const bool pressed = action == GLFW_PRESS;
     const bool released = action == GLFW_RELEASE;
     if (button == GLFW_MOUSE_BUTTON_LEFT) {
-        if (pressed)
+        if (pressed) {
             app.leftButtonHeld = true;
-        if (released)
+        }
+        if (released) {
             app.leftButtonHeld = false;
+        }
     } else if (button == GLFW_MOUSE_BUTTON_RIGHT) {
-        if (pressed)
+        if (pressed) {
             app.rightButtonHeld = true;
-        if (released)
+        }
+        if (released) {
             app.rightButtonHeld = false;
+        }
     }
 }
 

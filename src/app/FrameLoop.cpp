@@ -52,10 +52,11 @@ void runFrameLoop() {
     // Callbacks run inside glfwPollEvents, so their changes show from the next frame on. The
     // timeout asks again for a smaller window should its size never come.
     while (!glfwWindowShouldClose(app.window)) {
-        if (drawFrameWithinLimit())
+        if (drawFrameWithinLimit()) {
             glfwPollEvents();
-        else
+        } else {
             glfwWaitEventsTimeout(1.0);
+        }
     }
     finish();
 #endif

@@ -6,8 +6,9 @@ namespace {
 
 // Screen units for a framebuffer extent: they differ from pixels on high-density displays.
 int toScreenUnits(int pixels, int windowSize, int framebufferSize) {
-    if (windowSize <= 0 || framebufferSize <= 0)
+    if (windowSize <= 0 || framebufferSize <= 0) {
         return pixels;
+    }
     return static_cast<int>(static_cast<long long>(pixels) * windowSize / framebufferSize);
 }
 
@@ -26,8 +27,9 @@ void limitWindowSize(GLFWwindow* window) {
 }
 
 bool framebufferWithinLimit() {
-    if (app.fbLimitWidth <= 0 || app.fbLimitHeight <= 0)
+    if (app.fbLimitWidth <= 0 || app.fbLimitHeight <= 0) {
         return true;
+    }
     return app.fbWidth <= app.fbLimitWidth && app.fbHeight <= app.fbLimitHeight;
 }
 

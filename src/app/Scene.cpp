@@ -25,8 +25,9 @@ void drawSphere(const Mat4& viewMatrix, const Mat4& modelMatrix, int textureUsed
     glUniformMatrix4fv(app.uModelView, 1, GL_FALSE, app.modelViewMatrix.data());
     glUniformMatrix4fv(app.uModelViewProjection, 1, GL_FALSE, modelViewProjection.data());
     glUniformMatrix4fv(app.uNormalMatrix, 1, GL_FALSE, normalMatrix.data());
-    if (textureUsed != keepTextureFlag)
+    if (textureUsed != keepTextureFlag) {
         glUniform1i(app.uTextureUsed, textureUsed);
+    }
     glBindVertexArray(vao);
     drawTriangleElements(static_cast<GLsizei>(sphere.getIndexCount()), sphere.getIndexData());
 }

@@ -11,18 +11,21 @@ const void* byteOffset(std::uintptr_t offset) {
 }
 
 void uploadSphere(const Sphere& sphere, GLuint& vao, GLuint& vbo, GLuint& ibo) {
-    if (vao == 0)
+    if (vao == 0) {
         glGenVertexArrays(1, &vao);
+    }
     glBindVertexArray(vao);
 
-    if (vbo == 0)
+    if (vbo == 0) {
         glGenBuffers(1, &vbo);
+    }
     glBindBuffer(GL_ARRAY_BUFFER, vbo);
     glBufferData(GL_ARRAY_BUFFER, sphere.getRecordBytes(), sphere.getRecordData(), GL_STATIC_DRAW);
 
     // Binding while the vertex array is bound records the index buffer in it.
-    if (ibo == 0)
+    if (ibo == 0) {
         glGenBuffers(1, &ibo);
+    }
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, sphere.getIndexBytes(), sphere.getIndexData(),
                  GL_STATIC_DRAW);

@@ -11,8 +11,9 @@ GLuint createTexture(const std::string& fileName) {
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
     BmpReader bmp;
     bmp.setSizeLimit(maxSize, maxSize);
-    if (!bmp.load(fileName))
+    if (!bmp.load(fileName)) {
         return 0;
+    }
 
     // 8-bit images are grey (uploadGreyTexture), the others colour in their own format.
     GLenum format;
@@ -46,15 +47,18 @@ GLuint createTexture(const std::string& fileName) {
     // The reader packs rows without padding; with the usual alignment of 4 GL would expect
     // padded rows and read past the end of the array.
     const bool packedRows = (bmp.getWidth() * bytesPerPixel) % 4 != 0;
-    if (packedRows)
+    if (packedRows) {
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    if (format == GL_RED)
+    }
+    if (format == GL_RED) {
         uploadGreyTexture(bmp.getWidth(), bmp.getHeight(), bmp.getPixelsRgb());
-    else
-        glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(format), bmp.getWidth(),
-                     bmp.getHeight(), 0, format, GL_UNSIGNED_BYTE, bmp.getPixelsRgb());
-    if (packedRows)
+    } else {
+        glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(format), bmp.getWidth(), bmp.getHeight(),
+                     0, format, GL_UNSIGNED_BYTE, bmp.getPixelsRgb());
+    }
+    if (packedRows) {
         glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    }
 
     glGenerateMipmap(GL_TEXTURE_2D);
     return texture;

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <limits>
 
-const char* const kWhitespaceDelimiters = " \t\v\n\r\f";
+const char* const whitespaceDelimiters = " \t\v\n\r\f";
 
 TokenScanner::TokenScanner(const std::string& text, const std::string& delimiter)
     : buffer(text), delimiter(delimiter) {}
@@ -41,34 +41,34 @@ bool isDigit(char c) {
 }
 
 // Leading sign and digits, like atoi, but clamped to int16 instead of overflowing.
-int16_t parseSaturatedInt16(const std::string& text) {
-    constexpr int32_t kMax = std::numeric_limits<int16_t>::max();
-    constexpr int32_t kMin = std::numeric_limits<int16_t>::min();
+std::int16_t parseSaturatedInt16(const std::string& text) {
+    constexpr std::int32_t maxValue = std::numeric_limits<std::int16_t>::max();
+    constexpr std::int32_t minValue = std::numeric_limits<std::int16_t>::min();
     std::string::size_type pos = 0;
     bool negative = false;
     if (pos < text.size() && (text[pos] == '-' || text[pos] == '+')) {
         negative = text[pos] == '-';
         ++pos;
     }
-    // Accumulating the magnitude up to kMax + 1 covers both ends of the range.
-    int32_t magnitude = 0;
+    // Accumulating the magnitude up to maxValue + 1 covers both ends of the range.
+    std::int32_t magnitude = 0;
     for (; pos < text.size() && isDigit(text[pos]); ++pos) {
         magnitude = magnitude * 10 + (text[pos] - '0');
-        if (magnitude > kMax + 1) {
-            magnitude = kMax + 1;
+        if (magnitude > maxValue + 1) {
+            magnitude = maxValue + 1;
         }
     }
-    const int32_t value = negative ? -magnitude : magnitude;
-    if (value > kMax) {
-        return static_cast<int16_t>(kMax);
+    const std::int32_t value = negative ? -magnitude : magnitude;
+    if (value > maxValue) {
+        return static_cast<std::int16_t>(maxValue);
     }
-    if (value < kMin) {
-        return static_cast<int16_t>(kMin);
+    if (value < minValue) {
+        return static_cast<std::int16_t>(minValue);
     }
-    return static_cast<int16_t>(value);
+    return static_cast<std::int16_t>(value);
 }
 
-float reciprocalOrZero(int16_t size) {
+float reciprocalOrZero(std::int16_t size) {
     return size > 0 ? 1.0f / static_cast<float>(size) : 0.0f;
 }
 
@@ -120,7 +120,7 @@ void FontTables::readCommonLine(TokenScanner& words) {
 }
 
 void FontTables::readCharLine(TokenScanner& words) {
-    int16_t id = 0;
+    std::int16_t id = 0;
     for (std::string word = words.nextToken(); !word.empty(); word = words.nextToken()) {
         const KeyValue pair = readKeyValue(word);
         if (pair.key == "id") {
@@ -128,7 +128,7 @@ void FontTables::readCharLine(TokenScanner& words) {
             glyphs[id] = Glyph();
             continue;
         }
-        int16_t Glyph::*field = nullptr;
+        std::int16_t Glyph::*field = nullptr;
         if (pair.key == "x") {
             field = &Glyph::x;
         } else if (pair.key == "y") {
@@ -153,8 +153,8 @@ void FontTables::readCharLine(TokenScanner& words) {
 }
 
 void FontTables::readKerningLine(TokenScanner& words) {
-    int16_t first = 0;
-    int16_t second = 0;
+    std::int16_t first = 0;
+    std::int16_t second = 0;
     for (std::string word = words.nextToken(); !word.empty(); word = words.nextToken()) {
         const KeyValue pair = readKeyValue(word);
         if (pair.key == "first") {

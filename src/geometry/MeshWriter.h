@@ -16,7 +16,7 @@
 
 namespace sphere_detail {
 
-constexpr uint64_t floatsPerRecord = 8;
+constexpr std::uint64_t floatsPerRecord = 8;
 
 // One ring of the grid: its distance from the axis, its height and its texture t.
 struct Ring {
@@ -35,7 +35,7 @@ public:
           pi(std::acos(-1.0f)),
           stackStep(pi / static_cast<float>(stackCount)) {
         const float sectorStep = (pi + pi) / static_cast<float>(sectorCount);
-        const size_t size = static_cast<size_t>(sectorCount) + 1;
+        const std::size_t size = static_cast<std::size_t>(sectorCount) + 1;
         cosines.reserve(size);
         sines.reserve(size);
         s.reserve(size);
@@ -71,8 +71,8 @@ private:
 class MeshWriter {
 public:
     MeshWriter(std::vector<float>& vertices, std::vector<float>& normals,
-               std::vector<float>& texCoords, std::vector<uint32_t>& indices,
-               std::vector<uint32_t>& lineIndices, std::vector<float>& records, int upAxis)
+               std::vector<float>& texCoords, std::vector<std::uint32_t>& indices,
+               std::vector<std::uint32_t>& lineIndices, std::vector<float>& records, int upAxis)
         : vertices(vertices),
           normals(normals),
           texCoords(texCoords),
@@ -82,13 +82,14 @@ public:
           upAxis(upAxis) {}
 
     // Called on the mesh's still empty lists, which then never reallocate.
-    void reserve(uint64_t vertexCount, uint64_t indexCount, uint64_t lineIndexCount) {
-        vertices.reserve(static_cast<size_t>(3 * vertexCount));
-        normals.reserve(static_cast<size_t>(3 * vertexCount));
-        texCoords.reserve(static_cast<size_t>(2 * vertexCount));
-        records.reserve(static_cast<size_t>(floatsPerRecord * vertexCount));
-        indices.reserve(static_cast<size_t>(indexCount));
-        lineIndices.reserve(static_cast<size_t>(lineIndexCount));
+    void reserve(std::uint64_t vertexCount, std::uint64_t indexCount,
+                 std::uint64_t lineIndexCount) {
+        vertices.reserve(static_cast<std::size_t>(3 * vertexCount));
+        normals.reserve(static_cast<std::size_t>(3 * vertexCount));
+        texCoords.reserve(static_cast<std::size_t>(2 * vertexCount));
+        records.reserve(static_cast<std::size_t>(floatsPerRecord * vertexCount));
+        indices.reserve(static_cast<std::size_t>(indexCount));
+        lineIndices.reserve(static_cast<std::size_t>(lineIndexCount));
     }
 
     // Both turns are proper rotations, so winding and outward normals survive: axis 1 maps
@@ -102,8 +103,8 @@ public:
             stageVertex(x, y, z, nx, ny, nz, s, t);
         }
     }
-    void pushTriangle(uint32_t i1, uint32_t i2, uint32_t i3) {
-        uint32_t* out = stagedIndices + stagedIndexCount;
+    void pushTriangle(std::uint32_t i1, std::uint32_t i2, std::uint32_t i3) {
+        std::uint32_t* out = stagedIndices + stagedIndexCount;
         out[0] = i1;
         out[1] = i2;
         out[2] = i3;
@@ -112,8 +113,8 @@ public:
             flushIndices();
         }
     }
-    void pushSegment(uint32_t i1, uint32_t i2) {
-        uint32_t* out = stagedLineIndices + stagedLineIndexCount;
+    void pushSegment(std::uint32_t i1, std::uint32_t i2) {
+        std::uint32_t* out = stagedLineIndices + stagedLineIndexCount;
         out[0] = i1;
         out[1] = i2;
         stagedLineIndexCount += 2;
@@ -129,10 +130,10 @@ public:
     }
 
 private:
-    static constexpr size_t batch = 256;
+    static constexpr std::size_t batch = 256;
 
     template <typename T>
-    static void append(std::vector<T>& list, const T* staged, size_t count) {
+    static void append(std::vector<T>& list, const T* staged, std::size_t count) {
         list.insert(list.end(), staged, staged + count);
     }
     void stageVertex(float x, float y, float z, float nx, float ny, float nz, float s, float t) {
@@ -179,20 +180,20 @@ private:
     std::vector<float>& vertices;
     std::vector<float>& normals;
     std::vector<float>& texCoords;
-    std::vector<uint32_t>& indices;
-    std::vector<uint32_t>& lineIndices;
+    std::vector<std::uint32_t>& indices;
+    std::vector<std::uint32_t>& lineIndices;
     std::vector<float>& records;
     int upAxis;
 
-    size_t stagedVertexCount = 0;
+    std::size_t stagedVertexCount = 0;
     float stagedVertices[3 * batch];
     float stagedNormals[3 * batch];
     float stagedTexCoords[2 * batch];
     float stagedRecords[floatsPerRecord * batch];
-    size_t stagedIndexCount = 0;
-    uint32_t stagedIndices[3 * batch];
-    size_t stagedLineIndexCount = 0;
-    uint32_t stagedLineIndices[2 * batch];
+    std::size_t stagedIndexCount = 0;
+    std::uint32_t stagedIndices[3 * batch];
+    std::size_t stagedLineIndexCount = 0;
+    std::uint32_t stagedLineIndices[2 * batch];
 };
 
 }  // namespace sphere_detail

@@ -18,7 +18,7 @@ using sphere_detail::Grid;
 using sphere_detail::MeshWriter;
 using sphere_detail::Ring;
 
-constexpr uint64_t maxBytes = std::numeric_limits<uint32_t>::max();
+constexpr std::uint64_t maxBytes = std::numeric_limits<std::uint32_t>::max();
 
 // One grid point of the flat generator: position, then texture coordinate.
 struct GridPoint {
@@ -44,8 +44,8 @@ Sphere::Sphere(float radius, int sectorCount, int stackCount, bool smooth, int u
 }
 
 Sphere::MeshSizes Sphere::sizesFor(int sectorCount, int stackCount, bool smooth) {
-    const uint64_t sectors = static_cast<uint64_t>(sectorCount);
-    const uint64_t stacks = static_cast<uint64_t>(stackCount);
+    const std::uint64_t sectors = static_cast<std::uint64_t>(sectorCount);
+    const std::uint64_t stacks = static_cast<std::uint64_t>(stackCount);
     MeshSizes sizes;
     if (smooth) {
         sizes.vertexCount = (stacks + 1) * (sectors + 1);
@@ -64,35 +64,35 @@ Sphere::MeshSizes Sphere::sizesFor(int sectorCount, int stackCount, bool smooth)
 
 bool Sphere::fitsIn32Bits(const MeshSizes& sizes) {
     return sizes.vertexCount * floatsPerRecord * sizeof(float) <= maxBytes &&
-           sizes.indexCount * sizeof(uint32_t) <= maxBytes &&
-           sizes.lineIndexCount * sizeof(uint32_t) <= maxBytes;
+           sizes.indexCount * sizeof(std::uint32_t) <= maxBytes &&
+           sizes.lineIndexCount * sizeof(std::uint32_t) <= maxBytes;
 }
 
-uint32_t Sphere::getVertexCount() const {
-    return static_cast<uint32_t>(vertices.size()) / 3;
+std::uint32_t Sphere::getVertexCount() const {
+    return static_cast<std::uint32_t>(vertices.size()) / 3;
 }
-uint32_t Sphere::getNormalCount() const {
-    return static_cast<uint32_t>(normals.size()) / 3;
+std::uint32_t Sphere::getNormalCount() const {
+    return static_cast<std::uint32_t>(normals.size()) / 3;
 }
-uint32_t Sphere::getTexCoordCount() const {
-    return static_cast<uint32_t>(texCoords.size()) / 2;
+std::uint32_t Sphere::getTexCoordCount() const {
+    return static_cast<std::uint32_t>(texCoords.size()) / 2;
 }
-uint32_t Sphere::getIndexCount() const {
-    return static_cast<uint32_t>(indices.size());
+std::uint32_t Sphere::getIndexCount() const {
+    return static_cast<std::uint32_t>(indices.size());
 }
-uint32_t Sphere::getTriangleCount() const {
-    return static_cast<uint32_t>(indices.size()) / 3;
+std::uint32_t Sphere::getTriangleCount() const {
+    return static_cast<std::uint32_t>(indices.size()) / 3;
 }
-uint32_t Sphere::getLineIndexCount() const {
-    return static_cast<uint32_t>(lineIndices.size());
-}
-
-uint32_t Sphere::getRecordBytes() const {
-    return static_cast<uint32_t>(vertexRecords.size() * sizeof(float));
+std::uint32_t Sphere::getLineIndexCount() const {
+    return static_cast<std::uint32_t>(lineIndices.size());
 }
 
-uint32_t Sphere::getIndexBytes() const {
-    return static_cast<uint32_t>(indices.size() * sizeof(uint32_t));
+std::uint32_t Sphere::getRecordBytes() const {
+    return static_cast<std::uint32_t>(vertexRecords.size() * sizeof(float));
+}
+
+std::uint32_t Sphere::getIndexBytes() const {
+    return static_cast<std::uint32_t>(indices.size() * sizeof(std::uint32_t));
 }
 
 void Sphere::generateSmooth() {
@@ -116,10 +116,10 @@ void Sphere::generateSmooth() {
 
     // Each cell k1 (top left), k1 + 1, k2 (below k1), k2 + 1 is two triangles, one alone in
     // the pole bands; its segments are the meridian k1-k2 and, below the pole, the ring k1-k1+1.
-    const uint32_t ringSize = static_cast<uint32_t>(sectorCount) + 1;
+    const std::uint32_t ringSize = static_cast<std::uint32_t>(sectorCount) + 1;
     for (int i = 0; i < stackCount; ++i) {
-        uint32_t k1 = static_cast<uint32_t>(i) * ringSize;
-        uint32_t k2 = k1 + ringSize;
+        std::uint32_t k1 = static_cast<std::uint32_t>(i) * ringSize;
+        std::uint32_t k2 = k1 + ringSize;
         for (int j = 0; j < sectorCount; ++j, ++k1, ++k2) {
             if (i != 0) {
                 out.pushTriangle(k1, k2, k1 + 1);
@@ -143,7 +143,7 @@ void Sphere::generateFlat() {
     const Grid grid(radius, sectorCount, stackCount);
 
     // Only two rings of the grid are alive at a time: the band's top and bottom.
-    const size_t ringSize = static_cast<size_t>(sectorCount) + 1;
+    const std::size_t ringSize = static_cast<std::size_t>(sectorCount) + 1;
     std::vector<GridPoint> ring(ringSize);
     std::vector<GridPoint> nextRing(ringSize);
     auto fillRing = [&](int i, std::vector<GridPoint>& points) {
@@ -161,7 +161,7 @@ void Sphere::generateFlat() {
     };
     fillRing(0, ring);
 
-    uint32_t index = 0;
+    std::uint32_t index = 0;
     for (int i = 0; i < stackCount; ++i) {
         fillRing(i + 1, nextRing);
         for (int j = 0; j < sectorCount; ++j) {
@@ -209,8 +209,8 @@ void Sphere::generateFlat() {
 }
 
 void Sphere::turnInsideOut() {
-    const size_t vertexCount = normals.size() / 3;
-    for (size_t k = 0; k < vertexCount; ++k) {
+    const std::size_t vertexCount = normals.size() / 3;
+    for (std::size_t k = 0; k < vertexCount; ++k) {
         float* normal = normals.data() + 3 * k;
         float* record = vertexRecords.data() + floatsPerRecord * k;
         for (int c = 0; c < 3; ++c) {
@@ -218,7 +218,7 @@ void Sphere::turnInsideOut() {
             record[3 + c] = normal[c];
         }
     }
-    for (size_t i = 0; i + 2 < indices.size(); i += 3) {
+    for (std::size_t i = 0; i + 2 < indices.size(); i += 3) {
         std::swap(indices[i], indices[i + 2]);
     }
 }

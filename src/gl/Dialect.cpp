@@ -7,11 +7,11 @@ namespace {
 // The edges of the triangles in `corners` (three indices each), uploaded into a scratch
 // element buffer of the bound vertex array and drawn as lines; the array's own element buffer
 // is bound again afterwards.
-void drawEdges(const GLuint* corners, size_t count) {
+void drawEdges(const GLuint* corners, std::size_t count) {
     static std::vector<GLuint> edges;
     static GLuint edgeBuffer = 0;
     edges.clear();
-    for (size_t i = 0; i + 2 < count; i += 3) {
+    for (std::size_t i = 0; i + 2 < count; i += 3) {
         const GLuint a = corners[i];
         const GLuint b = corners[i + 1];
         const GLuint c = corners[i + 2];
@@ -19,8 +19,9 @@ void drawEdges(const GLuint* corners, size_t count) {
     }
     GLint previous = 0;
     glGetIntegerv(GL_ELEMENT_ARRAY_BUFFER_BINDING, &previous);
-    if (edgeBuffer == 0)
+    if (edgeBuffer == 0) {
         glGenBuffers(1, &edgeBuffer);
+    }
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, edgeBuffer);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(edges.size() * sizeof(GLuint)),
                  edges.data(), GL_STREAM_DRAW);
@@ -41,8 +42,8 @@ void setClearDepth(double depth) {
 }
 
 void uploadGreyTexture(GLsizei width, GLsizei height, const void* pixels) {
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_LUMINANCE, width, height, 0, GL_LUMINANCE,
-                 GL_UNSIGNED_BYTE, pixels);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_LUMINANCE, width, height, 0, GL_LUMINANCE, GL_UNSIGNED_BYTE,
+                 pixels);
 }
 
 void setPolygonMode(PolygonMode mode) {
@@ -92,7 +93,7 @@ void drawTriangleElementsAs(PolygonMode mode, GLsizei count, const GLuint* indic
             glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT, nullptr);
             break;
         case PolygonMode::line:
-            drawEdges(indices, static_cast<size_t>(count));
+            drawEdges(indices, static_cast<std::size_t>(count));
             break;
         case PolygonMode::point:
             glDrawElements(GL_POINTS, count, GL_UNSIGNED_INT, nullptr);
@@ -108,8 +109,9 @@ void drawTriangleStripAs(PolygonMode mode, GLsizei count) {
         case PolygonMode::line: {
             // Strip triangle i has the corners i, i + 1, i + 2.
             std::vector<GLuint> corners;
-            for (GLuint i = 0; i + 2 < static_cast<GLuint>(count); ++i)
+            for (GLuint i = 0; i + 2 < static_cast<GLuint>(count); ++i) {
                 corners.insert(corners.end(), {i, i + 1, i + 2});
+            }
             drawEdges(corners.data(), corners.size());
             break;
         }

@@ -95,8 +95,8 @@ std::size_t decodeRunLength8(const unsigned char* input, std::size_t inputSize, 
         const std::size_t first = input[in];
         const unsigned char second = input[in + 1];
         const std::size_t codeSize = first > 0 || second < 2 ? 2
-                                     : second == 2          ? 4
-                                                            : 2 + second + (second & 1);
+                                     : second == 2           ? 4
+                                                             : 2 + second + (second & 1);
         if (!last && in + codeSize > inputSize) {
             break;
         }
@@ -439,7 +439,8 @@ bool BmpReader::readRunLength(std::istream& stream, const Layout& layout) {
     // image; otherwise dataSize is no whole number of rows, and load flips them afterwards.
     const bool wholeRows = bitCount % 8 == 0;
     RowWriter output(pixels.get(), static_cast<std::size_t>(wholeRows ? layout.rowBytes : dataSize),
-                     static_cast<std::size_t>(wholeRows ? height : 1), wholeRows && layout.bottomUp);
+                     static_cast<std::size_t>(wholeRows ? height : 1),
+                     wholeRows && layout.bottomUp);
     stream.seekg(layout.pixelOffset);
     long long left = available;
     std::size_t held = 0;

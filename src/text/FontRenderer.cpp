@@ -3,6 +3,7 @@
 #include <epoxy/gl.h>
 
 #include <cmath>
+#include <cstdint>
 
 #include <spheres/gl/Dialect.h>
 #include <spheres/gl/Shader.h>
@@ -129,11 +130,11 @@ void FontRenderer::releaseTexturesAndTables() {
     tables.glyphs.clear();
 }
 
-const Glyph& FontRenderer::lookUpGlyph(int16_t id) {
+const Glyph& FontRenderer::lookUpGlyph(std::int16_t id) {
     return tables.glyphs[id];
 }
 
-int16_t FontRenderer::lookUpKerning(int16_t previous, int16_t id) {
+std::int16_t FontRenderer::lookUpKerning(std::int16_t previous, std::int16_t id) {
     return tables.kerningPairs[KerningKey(previous, id)];
 }
 
@@ -158,15 +159,15 @@ int FontRenderer::drawString(float x, float y, const char* text) {
 
     glBindVertexArray(quadVao);
     int pen = 0;
-    int16_t previous = 0;
+    std::int16_t previous = 0;
     GLuint boundTexture = 0;
     for (const char* cursor = text; *cursor != '\0'; ++cursor) {
-        int16_t id = static_cast<unsigned char>(*cursor);
+        std::int16_t id = static_cast<unsigned char>(*cursor);
         const Glyph& glyph = lookUpGlyph(id);
         int kerning = lookUpKerning(previous, id);
 
         // Only page 0 exists; a glyph naming another page is not drawn but still advances.
-        if (glyph.page >= 0 && static_cast<size_t>(glyph.page) < pageTextures.size()) {
+        if (glyph.page >= 0 && static_cast<std::size_t>(glyph.page) < pageTextures.size()) {
             int left = pen + kerning + glyph.xoffset;
             int right = left + glyph.width;
             int top = tables.base - glyph.yoffset;
@@ -201,9 +202,9 @@ int FontRenderer::measureString(const char* text) {
         return 0;
     }
     int sum = 0;
-    int16_t previous = 0;
+    std::int16_t previous = 0;
     for (const char* cursor = text; *cursor != '\0'; ++cursor) {
-        int16_t id = static_cast<unsigned char>(*cursor);
+        std::int16_t id = static_cast<unsigned char>(*cursor);
         sum += lookUpKerning(previous, id) + lookUpGlyph(id).xadvance;
         previous = id;
     }

@@ -25,8 +25,9 @@ void AppGlTest::SetUp() {
 }
 
 void AppGlTest::TearDown() {
-    if (insideOut)
+    if (insideOut) {
         turnSpheresInsideOut();
+    }
     glUseProgram(0);
     glBindVertexArray(0);
 }

@@ -1,5 +1,6 @@
 #include "BmpFile.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <random>

@@ -157,15 +157,18 @@ TEST_F(InputTest, EscapeReleasesTheSceneObjectsAndAsksToClose) {
     EXPECT_TRUE(glfwWindowShouldClose(app.window));
     glfwSetWindowShouldClose(app.window, GLFW_FALSE);
 
-    for (GLuint b : buffers)
+    for (GLuint b : buffers) {
         EXPECT_FALSE(glIsBuffer(b)) << b;
-    for (GLuint a : arrays)
+    }
+    for (GLuint a : arrays) {
         EXPECT_FALSE(glIsVertexArray(a)) << a;
+    }
     EXPECT_FALSE(glIsTexture(texture));
     const GLuint names[] = {app.vboFlat, app.iboFlat,   app.vboSmooth,   app.iboSmooth,
                             app.vaoFlat, app.vaoSmooth, app.earthTexture};
-    for (GLuint n : names)
+    for (GLuint n : names) {
         EXPECT_EQ(n, 0u);
+    }
 }
 
 TEST_F(InputTest, ResizeAndErrorLines) {

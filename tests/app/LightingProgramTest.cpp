@@ -58,8 +58,9 @@ TEST_F(LightingProgramTest, SetsTheLightAndMaterialOnce) {
         ASSERT_EQ(c.location, glGetUniformLocation(app.lightingProgram, c.name));
         float value[4] = {-1, -1, -1, -1};
         glGetUniformfv(app.lightingProgram, c.location, value);
-        for (int i = 0; i < 4; ++i)
+        for (int i = 0; i < 4; ++i) {
             EXPECT_EQ(value[i], c.expected[i]) << "component " << i;
+        }
     }
 
     float shininess = 0.0f;
@@ -123,7 +124,7 @@ TEST_P(LightingProgramFailureTest, PrintsTheLogsAndReportsFailure) {
         EXPECT_THAT(out, Not(fragmentHeader));
     }
     // The program log always comes last, and every log ends its line.
-    const size_t programLog = out.find("===== GLSL Program Log =====\n");
+    const std::size_t programLog = out.find("===== GLSL Program Log =====\n");
     ASSERT_NE(programLog, std::string::npos);
     EXPECT_EQ(out.rfind("=====\n"), programLog + 23);
     EXPECT_EQ(out.back(), '\n');

@@ -65,8 +65,9 @@ SphereHit hitSphere(int x, int yFromTop, float centreX, float viewDistance, bool
     const float c = dot(centre, centre) - 1.0f;
     const float disc = b * b - 4.0f * a * c;
     SphereHit hit;
-    if (disc < 0.0f)
+    if (disc < 0.0f) {
         return hit;
+    }
     const float t = (-b + (farSide ? 1.0f : -1.0f) * std::sqrt(disc)) / (2.0f * a);
     hit.found = true;
     hit.point = t * dir;
@@ -99,8 +100,9 @@ Vec3 toSphereFrame(Vec3 d, float angleXDeg, float angleYDeg) {
 // north pole (0) to the south pole (1).
 void texCoordOf(Vec3 local, float& s, float& t) {
     float longitude = std::atan2(-local.z, local.x);
-    if (longitude < 0.0f)
+    if (longitude < 0.0f) {
         longitude += 2.0f * pi;
+    }
     s = longitude / (2.0f * pi);
     t = (pi / 2.0f - std::asin(local.y)) / pi;
 }
@@ -129,10 +131,12 @@ public:
         int first = -1;
         int last = -1;
         for (int x = from; x < to; ++x) {
-            if (isBlack(x, yFromTop))
+            if (isBlack(x, yFromTop)) {
                 continue;
-            if (first < 0)
+            }
+            if (first < 0) {
                 first = x;
+            }
             last = x;
         }
         return {first, last};
@@ -175,8 +179,9 @@ class ScenePixelTest : public AppGlTest {
 protected:
     void SetUp() override {
         AppGlTest::SetUp();
-        if (IsSkipped())
+        if (IsSkipped()) {
             return;
+        }
         setUpScene();
         // Red follows s and green follows t, so a pixel tells where on the picture it is.
         const int width = 64;
@@ -256,10 +261,12 @@ TEST_F(ScenePixelTest, FlatSphereShowsFacetsWhereTheSmoothOneShadesEvenly) {
         projectToPixel({scan.sphereX, std::sin(latitude), -4.0f + std::cos(latitude)}, rowX, y);
         for (int x = cx - 120; x < cx + 120; ++x) {
             const int step = std::abs(frame.level(x + 1, y) - frame.level(x, y));
-            if (step > 1)
+            if (step > 1) {
                 ++scan.steps;
-            if (step >= 5)
+            }
+            if (step >= 5) {
                 ++scan.jumps;
+            }
         }
     }
     // Inside a facet the colour holds still; between facets it jumps.
@@ -333,8 +340,9 @@ TEST_F(ScenePixelTest, SpinTurnsEachSphereAboutItsOwnCentre) {
         const auto column = [&](const Frame& f) {
             int top = -1;
             for (int y = 0; y < frameHeight && top < 0; ++y) {
-                if (!f.isBlack(cx, y))
+                if (!f.isBlack(cx, y)) {
                     top = y;
+                }
             }
             return top;
         };
@@ -388,8 +396,9 @@ TEST_F(ScenePixelTest, SpheresBehindTheEyeDrawNothing) {
     int lit = 0;
     for (int y = 0; y < frameHeight; ++y) {
         for (int x = 0; x < frameWidth; ++x) {
-            if (!frame.isBlack(x, y))
+            if (!frame.isBlack(x, y)) {
                 ++lit;
+            }
         }
     }
     EXPECT_EQ(lit, 0);

@@ -24,7 +24,7 @@ std::vector<SphereObjects> currentObjects() {
 
 // Through the copy-read target, so no vertex array's index binding is touched.
 template <typename T>
-std::vector<T> readBuffer(GLuint buffer, size_t count) {
+std::vector<T> readBuffer(GLuint buffer, std::size_t count) {
     std::vector<T> data(count);
     glBindBuffer(GL_COPY_READ_BUFFER, buffer);
     glGetBufferSubData(GL_COPY_READ_BUFFER, 0, static_cast<GLsizeiptr>(count * sizeof(T)),
@@ -77,7 +77,7 @@ TEST_F(SphereBuffersTest, VertexArraysCarryTheirIndexBufferAndRecordLayout) {
         const struct {
             GLint location;
             GLint size;
-            uintptr_t offset;
+            std::uintptr_t offset;
         } attributes[] = {{app.aPosition, 3, 0}, {app.aNormal, 3, 12}, {app.aTexCoord, 2, 24}};
         for (const auto& a : attributes) {
             GLint value = 0;
@@ -91,7 +91,7 @@ TEST_F(SphereBuffersTest, VertexArraysCarryTheirIndexBufferAndRecordLayout) {
             EXPECT_EQ(value, static_cast<GLint>(s.vbo));
             void* pointer = nullptr;
             glGetVertexAttribPointerv(a.location, GL_VERTEX_ATTRIB_ARRAY_POINTER, &pointer);
-            EXPECT_EQ(reinterpret_cast<uintptr_t>(pointer), a.offset);
+            EXPECT_EQ(reinterpret_cast<std::uintptr_t>(pointer), a.offset);
         }
         glBindVertexArray(0);
     }
@@ -100,7 +100,7 @@ TEST_F(SphereBuffersTest, VertexArraysCarryTheirIndexBufferAndRecordLayout) {
 TEST_F(SphereBuffersTest, ReuploadAfterTurningInsideOutHoldsTheFlippedMeshes) {
     setUpScene();
     const std::vector<float> recordsBefore = sphereSmooth.getVertexRecords();
-    const std::vector<uint32_t> indicesBefore = sphereSmooth.getIndices();
+    const std::vector<std::uint32_t> indicesBefore = sphereSmooth.getIndices();
     turnSpheresInsideOut();
     createSphereBuffers();
 
@@ -109,21 +109,23 @@ TEST_F(SphereBuffersTest, ReuploadAfterTurningInsideOutHoldsTheFlippedMeshes) {
         const std::vector<float> records =
             readBuffer<float>(s.vbo, s.sphere.getVertexRecords().size());
         EXPECT_EQ(records, s.sphere.getVertexRecords());
-        const std::vector<uint32_t> indices = readBuffer<uint32_t>(s.ibo, s.sphere.getIndexCount());
+        const std::vector<std::uint32_t> indices =
+            readBuffer<std::uint32_t>(s.ibo, s.sphere.getIndexCount());
         EXPECT_EQ(indices, s.sphere.getIndices());
     }
 
     // Against the mesh as it was: normals negated, first and third index exchanged.
     const std::vector<float> records = readBuffer<float>(app.vboSmooth, recordsBefore.size());
-    for (size_t k = 0; k < records.size(); k += 8) {
-        for (size_t i = 0; i < 8; ++i) {
+    for (std::size_t k = 0; k < records.size(); k += 8) {
+        for (std::size_t i = 0; i < 8; ++i) {
             const bool normal = i >= 3 && i < 6;
             ASSERT_EQ(records[k + i], normal ? -recordsBefore[k + i] : recordsBefore[k + i])
                 << "record " << k / 8 << " float " << i;
         }
     }
-    const std::vector<uint32_t> indices = readBuffer<uint32_t>(app.iboSmooth, indicesBefore.size());
-    for (size_t i = 0; i < indices.size(); i += 3) {
+    const std::vector<std::uint32_t> indices =
+        readBuffer<std::uint32_t>(app.iboSmooth, indicesBefore.size());
+    for (std::size_t i = 0; i < indices.size(); i += 3) {
         ASSERT_EQ(indices[i], indicesBefore[i + 2]) << "triangle " << i / 3;
         ASSERT_EQ(indices[i + 1], indicesBefore[i + 1]) << "triangle " << i / 3;
         ASSERT_EQ(indices[i + 2], indicesBefore[i]) << "triangle " << i / 3;

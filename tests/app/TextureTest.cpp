@@ -165,7 +165,7 @@ TEST_F(TextureFailureTest, ImageWiderThanTheDriverAllowsGivesNoTexture) {
     ASSERT_GT(maxSize, 0);
     const std::string path = tempPath("too-wide.bmp");
     writeBmp(path, maxSize + 1, 1, 8,
-             std::vector<unsigned char>(static_cast<size_t>(maxSize) + 1, 128));
+             std::vector<unsigned char>(static_cast<std::size_t>(maxSize) + 1, 128));
     expectNoTextureFrom(path);
     std::remove(path.c_str());
 }

@@ -13,9 +13,9 @@
 struct CoverageImage {
     int width = 0;
     int height = 0;
-    std::vector<uint8_t> pixels;  // top row first
+    std::vector<std::uint8_t> pixels;  // top row first
 
-    uint8_t at(int x, int y) const { return pixels[static_cast<size_t>(y * width + x)]; }
+    std::uint8_t at(int x, int y) const { return pixels[static_cast<std::size_t>(y * width + x)]; }
 };
 
 inline FontTables parsedEmbeddedFont() {
@@ -34,7 +34,7 @@ inline CoverageImage drawLine(const FontTables& tables, const std::string& text)
         image.width += found == tables.glyphs.end() ? 0 : found->second.xadvance;
     }
     image.height = tables.lineHeight;
-    image.pixels.assign(static_cast<size_t>(image.width * image.height), 0);
+    image.pixels.assign(static_cast<std::size_t>(image.width * image.height), 0);
     int pen = 0;
     for (unsigned char c : text) {
         const auto found = tables.glyphs.find(c);
@@ -50,7 +50,7 @@ inline CoverageImage drawLine(const FontTables& tables, const std::string& text)
                     continue;
                 }
                 const int atlasIndex = (g.y + row) * embeddedFontAtlasWidth + g.x + column;
-                image.pixels[static_cast<size_t>(y * image.width + x)] =
+                image.pixels[static_cast<std::size_t>(y * image.width + x)] =
                     embeddedFontAtlas[atlasIndex];
             }
         }

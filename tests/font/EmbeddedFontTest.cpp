@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -29,8 +30,9 @@ std::vector<int> expectedIds() {
 std::vector<std::string> descriptorLines() {
     std::vector<std::string> lines;
     std::string text = embeddedFontDescriptor;
-    size_t start = 0;
-    for (size_t end = text.find('\n'); end != std::string::npos; end = text.find('\n', start)) {
+    std::size_t start = 0;
+    for (std::size_t end = text.find('\n'); end != std::string::npos;
+         end = text.find('\n', start)) {
         lines.push_back(text.substr(start, end - start));
         start = end + 1;
     }
@@ -79,12 +81,12 @@ TEST(EmbeddedFontText, KeepsTheDescriptorLayout) {
     EXPECT_EQ(lines[101], "");
     EXPECT_EQ(lines[198], "");
     const std::vector<int> ids = expectedIds();
-    for (size_t i = 0; i < ids.size(); ++i) {
+    for (std::size_t i = 0; i < ids.size(); ++i) {
         const std::string& line = lines[i < 95 ? 6 + i : 7 + i];
         const std::string prefix = "char id=" + std::to_string(ids[i]) + " x=";
         EXPECT_EQ(line.rfind(prefix, 0), 0u) << line;
         EXPECT_NE(line.find(" y="), std::string::npos) << line;
-        const size_t tail = line.size() - std::strlen(" xadvance=10 page=0 chnl=15");
+        const std::size_t tail = line.size() - std::strlen(" xadvance=10 page=0 chnl=15");
         EXPECT_EQ(line.substr(tail), " xadvance=10 page=0 chnl=15") << line;
     }
 }
@@ -127,14 +129,14 @@ TEST_F(EmbeddedFont, InkLiesOnlyInsideGlyphRectangles) {
         const Glyph& g = entry.second;
         for (int y = g.y; y < g.y + g.height; ++y) {
             for (int x = g.x; x < g.x + g.width; ++x) {
-                covered[static_cast<size_t>(y * embeddedFontAtlasWidth + x)] = true;
+                covered[static_cast<std::size_t>(y * embeddedFontAtlasWidth + x)] = true;
             }
         }
     }
     for (int i = 0; i < embeddedFontAtlasWidth * embeddedFontAtlasHeight; ++i) {
         const unsigned char value = embeddedFontAtlas[i];
         ASSERT_TRUE(value == 0 || value == 255) << "byte " << i << " is " << int(value);
-        ASSERT_TRUE(value == 0 || covered[static_cast<size_t>(i)]) << "stray ink at " << i;
+        ASSERT_TRUE(value == 0 || covered[static_cast<std::size_t>(i)]) << "stray ink at " << i;
     }
 }
 
@@ -192,12 +194,13 @@ TEST_F(EmbeddedFont, VerticalPlacementAroundTheBaseline) {
 }
 
 void writePng(const std::filesystem::path& path, const CoverageImage& image, int zoom) {
-    std::vector<uint8_t> scaled(static_cast<size_t>(image.width * zoom * image.height * zoom));
+    std::vector<std::uint8_t> scaled(
+        static_cast<std::size_t>(image.width * zoom * image.height * zoom));
     for (int y = 0; y < image.height * zoom; ++y) {
         for (int x = 0; x < image.width * zoom; ++x) {
             // Dark ink on white reads like print.
-            scaled[static_cast<size_t>(y * image.width * zoom + x)] =
-                static_cast<uint8_t>(255 - image.at(x / zoom, y / zoom));
+            scaled[static_cast<std::size_t>(y * image.width * zoom + x)] =
+                static_cast<std::uint8_t>(255 - image.at(x / zoom, y / zoom));
         }
     }
     ASSERT_NE(stbi_write_png(path.string().c_str(), image.width * zoom, image.height * zoom, 1,

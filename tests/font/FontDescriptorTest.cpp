@@ -124,7 +124,7 @@ TEST_P(ReadDescriptor, FillsTheTables) {
     EXPECT_EQ(describe(tables), GetParam().tables);
 }
 
-const char* const kOneGlyph = "common 0 0 0 0; char 65: 1 2 3 4 5 6 7 8";
+const char* const oneGlyph = "common 0 0 0 0; char 65: 1 2 3 4 5 6 7 8";
 
 INSTANTIATE_TEST_SUITE_P(
     Descriptors, ReadDescriptor,
@@ -134,7 +134,7 @@ INSTANTIATE_TEST_SUITE_P(
         DescriptorCase{"AllCharKeys",
                        "char id=65 x=1 y=2 width=3 height=4 xoffset=5 yoffset=6 xadvance=7 "
                        "page=8 chnl=15",
-                       kOneGlyph},
+                       oneGlyph},
         DescriptorCase{"CommonKeys",
                        "common lineHeight=20 base=15 scaleW=256 scaleH=80 pages=1 packed=0",
                        "common 20 15 256 80"},
@@ -170,7 +170,7 @@ INSTANTIATE_TEST_SUITE_P(
         DescriptorCase{"LeadingWhitespace",
                        "   \t char id=65 x=1 y=2 width=3 height=4 xoffset=5 yoffset=6 "
                        "xadvance=7 page=8",
-                       kOneGlyph},
+                       oneGlyph},
         DescriptorCase{"KeywordsMatchExactly",
                        "Char id=1 x=1\nchar: id=2 x=2\nchars id=3 x=3\nCOMMON base=4\n"
                        "commons base=5\nkernings amount=6",

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <ostream>
 #include <tuple>
 
@@ -34,20 +35,20 @@ Vec3 cross(const Vec3& a, const Vec3& b) {
     return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
 
-Vec3 at(const std::vector<float>& list, uint32_t k) {
+Vec3 at(const std::vector<float>& list, std::uint32_t k) {
     return {list[3 * k], list[3 * k + 1], list[3 * k + 2]};
 }
 
-uint64_t expectedVertexCount(const Grid& grid, bool smooth) {
-    const uint64_t sectors = grid.sectors, stacks = grid.stacks;
+std::uint64_t expectedVertexCount(const Grid& grid, bool smooth) {
+    const std::uint64_t sectors = grid.sectors, stacks = grid.stacks;
     if (smooth) {
         return (stacks + 1) * (sectors + 1);
     }
     return stacks == 1 ? 3 * sectors : sectors * (4 * stacks - 2);
 }
 
-uint64_t expectedTriangleCount(const Grid& grid, bool smooth) {
-    const uint64_t sectors = grid.sectors, stacks = grid.stacks;
+std::uint64_t expectedTriangleCount(const Grid& grid, bool smooth) {
+    const std::uint64_t sectors = grid.sectors, stacks = grid.stacks;
     if (!smooth && stacks == 1) {
         return sectors;
     }
@@ -61,10 +62,10 @@ uint64_t expectedTriangleCount(const Grid& grid, bool smooth) {
 int checkOrientation(const Sphere& sphere, double sign) {
     const std::vector<float>& positions = sphere.getVertices();
     const std::vector<float>& normals = sphere.getNormals();
-    const std::vector<uint32_t>& indices = sphere.getIndices();
+    const std::vector<std::uint32_t>& indices = sphere.getIndices();
     const double minimumArea = 1e-5 * double(sphere.getRadius()) * sphere.getRadius();
     int judged = 0;
-    for (size_t i = 0; i < indices.size(); i += 3) {
+    for (std::size_t i = 0; i < indices.size(); i += 3) {
         const Vec3 a = at(positions, indices[i]);
         const Vec3 b = at(positions, indices[i + 1]);
         const Vec3 c = at(positions, indices[i + 2]);
@@ -75,7 +76,7 @@ int checkOrientation(const Sphere& sphere, double sign) {
         ++judged;
         const Vec3 centroid = {(a.x + b.x + c.x) / 3, (a.y + b.y + c.y) / 3, (a.z + b.z + c.z) / 3};
         EXPECT_GT(sign * dot(face, centroid), 0.0) << "triangle " << i / 3;
-        for (size_t corner = i; corner < i + 3; ++corner) {
+        for (std::size_t corner = i; corner < i + 3; ++corner) {
             const Vec3 normal = at(normals, indices[corner]);
             EXPECT_GT(sign * dot(normal, centroid), 0.0)
                 << "triangle " << i / 3 << " corner " << corner;
@@ -97,9 +98,10 @@ protected:
 
 TEST_P(SphereMesh, ClosedFormSizesReservedExactly) {
     const Sphere sphere = make();
-    const uint64_t vertexCount = expectedVertexCount(grid(), smooth());
-    const uint64_t triangleCount = expectedTriangleCount(grid(), smooth());
-    const uint64_t segmentCount = uint64_t(grid().sectors) * (2 * uint64_t(grid().stacks) - 1);
+    const std::uint64_t vertexCount = expectedVertexCount(grid(), smooth());
+    const std::uint64_t triangleCount = expectedTriangleCount(grid(), smooth());
+    const std::uint64_t segmentCount =
+        std::uint64_t(grid().sectors) * (2 * std::uint64_t(grid().stacks) - 1);
     EXPECT_EQ(sphere.getVertexCount(), vertexCount);
     EXPECT_EQ(sphere.getNormalCount(), vertexCount);
     EXPECT_EQ(sphere.getTexCoordCount(), vertexCount);
@@ -121,10 +123,10 @@ TEST_P(SphereMesh, ClosedFormSizesReservedExactly) {
 
 TEST_P(SphereMesh, IndicesStayBelowTheVertexCount) {
     const Sphere sphere = make();
-    for (uint32_t index : sphere.getIndices()) {
+    for (std::uint32_t index : sphere.getIndices()) {
         ASSERT_LT(index, sphere.getVertexCount());
     }
-    for (uint32_t index : sphere.getLineIndices()) {
+    for (std::uint32_t index : sphere.getLineIndices()) {
         ASSERT_LT(index, sphere.getVertexCount());
     }
 }
@@ -135,7 +137,7 @@ TEST_P(SphereMesh, RecordsInterleaveTheVertexLists) {
     ASSERT_EQ(records.size(), 8u * sphere.getVertexCount());
     EXPECT_EQ(sphere.getRecordData(), records.data());
     EXPECT_EQ(sphere.getIndexData(), sphere.getIndices().data());
-    for (uint32_t k = 0; k < sphere.getVertexCount(); ++k) {
+    for (std::uint32_t k = 0; k < sphere.getVertexCount(); ++k) {
         for (int c = 0; c < 3; ++c) {
             ASSERT_TRUE(sameBits(records[8 * k + c], sphere.getVertices()[3 * k + c])) << k;
             ASSERT_TRUE(sameBits(records[8 * k + 3 + c], sphere.getNormals()[3 * k + c])) << k;
@@ -152,7 +154,8 @@ class SphereSolid : public SphereMesh {};
 TEST_P(SphereSolid, FacesOutwardThenInwardAfterTurningInsideOut) {
     Sphere sphere = make();
     const int judged = checkOrientation(sphere, 1.0);
-    EXPECT_EQ(uint64_t(judged), grid().stacks == 1 ? 0 : expectedTriangleCount(grid(), smooth()));
+    EXPECT_EQ(std::uint64_t(judged),
+              grid().stacks == 1 ? 0 : expectedTriangleCount(grid(), smooth()));
     sphere.turnInsideOut();
     checkOrientation(sphere, -1.0);
 }
@@ -165,13 +168,13 @@ TEST_P(SphereMesh, TurningInsideOutTwiceRestoresEveryBit) {
     EXPECT_TRUE(sameBits(sphere.getVertices(), original.getVertices()));
     EXPECT_TRUE(sameBits(sphere.getTexCoords(), original.getTexCoords()));
     EXPECT_TRUE(sameBits(sphere.getLineIndices(), original.getLineIndices()));
-    for (size_t i = 0; i < sphere.getNormals().size(); ++i) {
+    for (std::size_t i = 0; i < sphere.getNormals().size(); ++i) {
         ASSERT_TRUE(sameBits(sphere.getNormals()[i], -original.getNormals()[i])) << i;
         ASSERT_TRUE(
             sameBits(sphere.getVertexRecords()[8 * (i / 3) + 3 + i % 3], sphere.getNormals()[i]))
             << i;
     }
-    for (size_t i = 0; i < sphere.getIndices().size(); i += 3) {
+    for (std::size_t i = 0; i < sphere.getIndices().size(); i += 3) {
         ASSERT_EQ(sphere.getIndices()[i], original.getIndices()[i + 2]);
         ASSERT_EQ(sphere.getIndices()[i + 1], original.getIndices()[i + 1]);
         ASSERT_EQ(sphere.getIndices()[i + 2], original.getIndices()[i]);
@@ -191,7 +194,7 @@ TEST_P(SphereMesh, UpAxisIsARotationOfTheZUpMesh) {
                               std::make_pair(&sphere.getNormals(), &zUp.getNormals())}) {
         const std::vector<float>& turned = *lists.first;
         const std::vector<float>& source = *lists.second;
-        for (size_t k = 0; k + 2 < source.size(); k += 3) {
+        for (std::size_t k = 0; k + 2 < source.size(); k += 3) {
             const float x = source[k], y = source[k + 1], z = source[k + 2];
             float expected[3] = {x, y, z};
             if (upAxis() == 1) {
@@ -228,7 +231,7 @@ TEST_P(SphereGrid, PositionsAreTheGridComputedPerVertex) {
                                     float(j) / float(grid().sectors),
                                     float(i) / float(grid().stacks)};
     };
-    auto expectVertexIs = [&](uint32_t k, int i, int j) {
+    auto expectVertexIs = [&](std::uint32_t k, int i, int j) {
         const std::array<float, 5> point = gridPoint(i, j);
         for (int c = 0; c < 3; ++c) {
             ASSERT_TRUE(sameBits(sphere.getVertices()[3 * k + c], point[c]))
@@ -240,7 +243,7 @@ TEST_P(SphereGrid, PositionsAreTheGridComputedPerVertex) {
     };
 
     const int stacks = grid().stacks, sectors = grid().sectors;
-    uint32_t k = 0;
+    std::uint32_t k = 0;
     if (smooth()) {
         const float lengthInv = 1.0f / grid().radius;
         for (int i = 0; i <= stacks; ++i) {
@@ -256,7 +259,7 @@ TEST_P(SphereGrid, PositionsAreTheGridComputedPerVertex) {
     }
     for (int i = 0; i < stacks; ++i) {
         for (int j = 0; j < sectors; ++j) {
-            const uint32_t first = k;
+            const std::uint32_t first = k;
             expectVertexIs(k++, i, j);
             expectVertexIs(k++, i + 1, j);
             if (i == 0) {
@@ -273,7 +276,7 @@ TEST_P(SphereGrid, PositionsAreTheGridComputedPerVertex) {
                 triangleNormal(p[3 * first], p[3 * first + 1], p[3 * first + 2], p[3 * first + 3],
                                p[3 * first + 4], p[3 * first + 5], p[3 * first + 6],
                                p[3 * first + 7], p[3 * first + 8]);
-            for (uint32_t v = first; v < k; ++v) {
+            for (std::uint32_t v = first; v < k; ++v) {
                 for (int c = 0; c < 3; ++c) {
                     ASSERT_TRUE(sameBits(sphere.getNormals()[3 * v + c], normal[c])) << v;
                 }
@@ -286,7 +289,7 @@ TEST(SphereNegativeRadius, MirrorsThroughTheCentreAndFacesInwards) {
     for (bool smooth : {true, false}) {
         const Sphere mirrored(-2, 12, 6, smooth, 2);
         const Sphere plain(2, 12, 6, smooth, 2);
-        for (size_t i = 0; i < plain.getVertices().size(); ++i) {
+        for (std::size_t i = 0; i < plain.getVertices().size(); ++i) {
             ASSERT_TRUE(sameBits(mirrored.getVertices()[i], -plain.getVertices()[i])) << i;
         }
         EXPECT_GT(checkOrientation(mirrored, -1.0), 0);

@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <sstream>
 #include <string>
 
@@ -15,21 +16,21 @@ const float pi = std::acos(-1.0f);
 const float sin10 = std::sin(pi / 18);
 const float cos10 = std::cos(pi / 18);
 
-void expectVertex(const Sphere& sphere, uint32_t k, float x, float y, float z) {
+void expectVertex(const Sphere& sphere, std::uint32_t k, float x, float y, float z) {
     const std::vector<float>& v = sphere.getVertices();
     EXPECT_NEAR(v[3 * k], x, 1e-6f) << "vertex " << k;
     EXPECT_NEAR(v[3 * k + 1], y, 1e-6f) << "vertex " << k;
     EXPECT_NEAR(v[3 * k + 2], z, 1e-6f) << "vertex " << k;
 }
 
-void expectNormal(const Sphere& sphere, uint32_t k, float x, float y, float z) {
+void expectNormal(const Sphere& sphere, std::uint32_t k, float x, float y, float z) {
     const std::vector<float>& n = sphere.getNormals();
     EXPECT_NEAR(n[3 * k], x, 5e-5f) << "normal " << k;
     EXPECT_NEAR(n[3 * k + 1], y, 5e-5f) << "normal " << k;
     EXPECT_NEAR(n[3 * k + 2], z, 5e-5f) << "normal " << k;
 }
 
-void expectTexCoord(const Sphere& sphere, uint32_t k, float s, float t) {
+void expectTexCoord(const Sphere& sphere, std::uint32_t k, float s, float t) {
     EXPECT_FLOAT_EQ(sphere.getTexCoords()[2 * k], s) << "texture coordinate " << k;
     EXPECT_FLOAT_EQ(sphere.getTexCoords()[2 * k + 1], t) << "texture coordinate " << k;
 }
@@ -121,23 +122,23 @@ TEST(SmoothGeneration, FirstVerticesIndicesAndSegments) {
     expectTexCoord(sphere, 37, 0, 1.0f / 18);
     EXPECT_EQ(sphere.getTexCoords()[2 * 36], 1.0f);  // the seam point of ring 0
 
-    const std::vector<uint32_t>& indices = sphere.getIndices();
-    EXPECT_EQ(std::vector<uint32_t>(indices.begin(), indices.begin() + 6),
-              (std::vector<uint32_t>{1, 37, 38, 2, 38, 39}));
-    const std::vector<uint32_t>& lines = sphere.getLineIndices();
-    EXPECT_EQ(std::vector<uint32_t>(lines.begin(), lines.begin() + 4),
-              (std::vector<uint32_t>{0, 37, 1, 38}));
+    const std::vector<std::uint32_t>& indices = sphere.getIndices();
+    EXPECT_EQ(std::vector<std::uint32_t>(indices.begin(), indices.begin() + 6),
+              (std::vector<std::uint32_t>{1, 37, 38, 2, 38, 39}));
+    const std::vector<std::uint32_t>& lines = sphere.getLineIndices();
+    EXPECT_EQ(std::vector<std::uint32_t>(lines.begin(), lines.begin() + 4),
+              (std::vector<std::uint32_t>{0, 37, 1, 38}));
 }
 
 TEST(SmoothGeneration, FirstAndLastVertexAreNoTriangleCorner) {
     const Sphere sphere(1, 36, 18, true, 3);
-    const uint32_t last = sphere.getVertexCount() - 1;
-    for (uint32_t index : sphere.getIndices()) {
+    const std::uint32_t last = sphere.getVertexCount() - 1;
+    for (std::uint32_t index : sphere.getIndices()) {
         EXPECT_NE(index, 0u);
         EXPECT_NE(index, last);
     }
     int segmentsAtFirst = 0;
-    for (uint32_t index : sphere.getLineIndices()) {
+    for (std::uint32_t index : sphere.getLineIndices()) {
         segmentsAtFirst += index == 0;
         EXPECT_NE(index, last);
     }
@@ -148,7 +149,7 @@ TEST(SmoothGeneration, OneStackHasOnlyMeridians) {
     const Sphere sphere(1, 6, 1, true, 3);
     EXPECT_EQ(sphere.getIndexCount(), 0u);
     EXPECT_EQ(sphere.getLineIndices(),
-              (std::vector<uint32_t>{0, 7, 1, 8, 2, 9, 3, 10, 4, 11, 5, 12}));
+              (std::vector<std::uint32_t>{0, 7, 1, 8, 2, 9, 3, 10, 4, 11, 5, 12}));
 }
 
 TEST(FlatGeneration, FirstBandCell) {
@@ -159,28 +160,28 @@ TEST(FlatGeneration, FirstBandCell) {
     expectTexCoord(sphere, 0, 0, 0);
     expectTexCoord(sphere, 1, 0, 1.0f / 18);
     expectTexCoord(sphere, 2, 1.0f / 36, 1.0f / 18);
-    for (uint32_t k = 0; k < 3; ++k) {
+    for (std::uint32_t k = 0; k < 3; ++k) {
         expectNormal(sphere, k, 0.0872f, 0.0076f, 0.9962f);
     }
-    const std::vector<uint32_t>& lines = sphere.getLineIndices();
-    EXPECT_EQ(std::vector<uint32_t>(lines.begin(), lines.begin() + 4),
-              (std::vector<uint32_t>{0, 1, 3, 4}));
-    for (uint32_t i = 0; i < 108; ++i) {
+    const std::vector<std::uint32_t>& lines = sphere.getLineIndices();
+    EXPECT_EQ(std::vector<std::uint32_t>(lines.begin(), lines.begin() + 4),
+              (std::vector<std::uint32_t>{0, 1, 3, 4}));
+    for (std::uint32_t i = 0; i < 108; ++i) {
         EXPECT_EQ(sphere.getIndices()[i], i);
     }
 }
 
 TEST(FlatGeneration, SecondBandStartsAtVertex108) {
     const Sphere sphere(1, 36, 18, false, 3);
-    for (uint32_t k = 108; k < 112; ++k) {
+    for (std::uint32_t k = 108; k < 112; ++k) {
         expectNormal(sphere, k, 0.2588f, 0.0226f, 0.9657f);
     }
-    const std::vector<uint32_t>& indices = sphere.getIndices();
-    EXPECT_EQ(std::vector<uint32_t>(indices.begin() + 108, indices.begin() + 114),
-              (std::vector<uint32_t>{108, 109, 110, 110, 109, 111}));
-    const std::vector<uint32_t>& lines = sphere.getLineIndices();
-    EXPECT_EQ(std::vector<uint32_t>(lines.begin() + 72, lines.begin() + 76),
-              (std::vector<uint32_t>{108, 109, 108, 110}));
+    const std::vector<std::uint32_t>& indices = sphere.getIndices();
+    EXPECT_EQ(std::vector<std::uint32_t>(indices.begin() + 108, indices.begin() + 114),
+              (std::vector<std::uint32_t>{108, 109, 110, 110, 109, 111}));
+    const std::vector<std::uint32_t>& lines = sphere.getLineIndices();
+    EXPECT_EQ(std::vector<std::uint32_t>(lines.begin() + 72, lines.begin() + 76),
+              (std::vector<std::uint32_t>{108, 109, 108, 110}));
 }
 
 TEST(TriangleNormal, UnitNormalOrZeroWhenDegenerate) {

@@ -55,17 +55,20 @@ std::vector<unsigned char> readPixels() {
     return pixels;
 }
 
-size_t differingPixels(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b) {
-    size_t count = 0;
-    for (size_t i = 0; i < a.size(); i += 4)
+std::size_t differingPixels(const std::vector<unsigned char>& a,
+                            const std::vector<unsigned char>& b) {
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < a.size(); i += 4) {
         count += a[i] != b[i] ? 1 : 0;
+    }
     return count;
 }
 
-size_t litPixels(const std::vector<unsigned char>& pixels) {
-    size_t count = 0;
-    for (size_t i = 0; i < pixels.size(); i += 4)
+std::size_t litPixels(const std::vector<unsigned char>& pixels) {
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < pixels.size(); i += 4) {
         count += pixels[i] != 0 ? 1 : 0;
+    }
     return count;
 }
 
@@ -95,8 +98,9 @@ protected:
     }
 
     void TearDown() override {
-        if (!context->ok())
+        if (!context->ok()) {
             return;
+        }
         glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
         glBindVertexArray(0);
         glDeleteBuffers(1, &vbo);
@@ -106,7 +110,7 @@ protected:
         glDeleteProgram(program.program);
     }
 
-    void upload(const void* vertices, size_t vertexBytes, GLsizei stride) {
+    void upload(const void* vertices, std::size_t vertexBytes, GLsizei stride) {
         glBindBuffer(GL_ARRAY_BUFFER, vbo);
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertexBytes), vertices,
                      GL_STATIC_DRAW);
@@ -155,8 +159,8 @@ TEST_P(DialectTest, AStripDrawnAsTheModeMatchesThePolygonMode) {
     const ModeCase& c = GetParam();
     // Four corners as the text renderer sends a glyph: top-left, bottom-left, top-right,
     // bottom-right; a fifth makes a third triangle.
-    const float corners[] = {-0.8f, 0.7f,  0, -0.7f, -0.6f, 0, 0.1f, 0.8f,
-                             0,     0.2f, -0.7f, 0, 0.75f, 0.3f, 0};
+    const float corners[] = {-0.8f, 0.7f, 0,     -0.7f, -0.6f, 0,    0.1f, 0.8f,
+                             0,     0.2f, -0.7f, 0,     0.75f, 0.3f, 0};
     upload(corners, sizeof(corners), 3 * sizeof(float));
 
     glClear(GL_COLOR_BUFFER_BIT);

@@ -83,8 +83,9 @@ TEST(EsContextTest, TheShadersBuildAsGlslEsAndDrawTheDesktopsPicture) {
     GLFWwindow* window = glfwCreateWindow(width, height, "es", nullptr, nullptr);
     if (window == nullptr) {
         glfwTerminate();
-        if (glContextRequired())
+        if (glContextRequired()) {
             FAIL() << "no OpenGL ES 3.0 context";
+        }
         GTEST_SKIP() << "no OpenGL ES 3.0 context";
     }
     glfwMakeContextCurrent(window);
@@ -95,13 +96,14 @@ TEST(EsContextTest, TheShadersBuildAsGlslEsAndDrawTheDesktopsPicture) {
     std::string printed;
     const std::vector<unsigned char> es = drawSceneAndText(window, printed);
     EXPECT_EQ(printed, "") << "the ES build printed logs";
-    size_t differing = 0;
-    size_t lit = 0;
-    for (size_t i = 0; i < es.size(); i += 4) {
+    std::size_t differing = 0;
+    std::size_t lit = 0;
+    for (std::size_t i = 0; i < es.size(); i += 4) {
         bool same = true;
-        for (size_t k = 0; k < 3; ++k)
+        for (std::size_t k = 0; k < 3; ++k) {
             same = same && (es[i + k] > desktop[i + k] ? es[i + k] - desktop[i + k]
-                                                        : desktop[i + k] - es[i + k]) <= 2;
+                                                       : desktop[i + k] - es[i + k]) <= 2;
+        }
         differing += same ? 0 : 1;
         lit += desktop[i] != 0 ? 1 : 0;
     }

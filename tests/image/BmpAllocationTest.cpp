@@ -2,6 +2,7 @@
 // image it merely claims, nor for whatever follows the pixels it needs.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -129,8 +130,7 @@ TEST_P(LongTail, LoadsTheImageAndHoldsNoMoreThanIt) {
     std::filesystem::resize_file(path, head.size() + (std::uintmax_t{64} << 20));
 
     BmpReader reader;
-    const allocation::Allocations used =
-        allocation::record([&] { reader.load(path.string()); });
+    const allocation::Allocations used = allocation::record([&] { reader.load(path.string()); });
     std::filesystem::remove(path);
 
     ASSERT_EQ(reader.getErrorMessage(), "No error.");

@@ -94,7 +94,7 @@ TEST_F(FontRendererTest, DrawStringLeavesBlendingOnAndNothingBoundButTheQuadBuff
                                                 GL_BLEND_DST_RGB, GL_BLEND_DST_ALPHA};
     const std::array<GLint, 4> blendFactors = {GL_SRC_ALPHA, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA,
                                                GL_ONE_MINUS_SRC_ALPHA};
-    for (size_t i = 0; i < blendQueries.size(); ++i) {
+    for (std::size_t i = 0; i < blendQueries.size(); ++i) {
         glGetIntegerv(blendQueries[i], &value);
         EXPECT_EQ(value, blendFactors[i]) << "blend query " << i;
     }

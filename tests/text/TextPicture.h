@@ -14,12 +14,12 @@
 struct Picture {
     int width = 0;
     int height = 0;
-    std::vector<uint8_t> rgb;
+    std::vector<std::uint8_t> rgb;
 
     Picture(int width, int height)
-        : width(width), height(height), rgb(static_cast<size_t>(width) * height * 3, 0) {}
+        : width(width), height(height), rgb(static_cast<std::size_t>(width) * height * 3, 0) {}
 
-    uint8_t* at(int x, int y) { return &rgb[(static_cast<size_t>(y) * width + x) * 3]; }
+    std::uint8_t* at(int x, int y) { return &rgb[(static_cast<std::size_t>(y) * width + x) * 3]; }
 };
 
 inline Picture readFramebuffer(int width, int height) {
@@ -42,14 +42,14 @@ inline void pasteText(Picture& picture, const FontTables& tables, int x, int y,
         int top = y + tables.base - glyph.yoffset;
         for (int row = 0; row < glyph.height; ++row) {
             for (int column = 0; column < glyph.width; ++column) {
-                uint8_t coverage =
+                std::uint8_t coverage =
                     embeddedFontAtlas[(glyph.y + row) * embeddedFontAtlasWidth + glyph.x + column];
                 if (coverage == 0) {
                     continue;
                 }
-                uint8_t* pixel = picture.at(left + column, top - 1 - row);
+                std::uint8_t* pixel = picture.at(left + column, top - 1 - row);
                 for (int channel = 0; channel < 3; ++channel) {
-                    pixel[channel] = static_cast<uint8_t>(coverage * color[channel]);
+                    pixel[channel] = static_cast<std::uint8_t>(coverage * color[channel]);
                 }
             }
         }
@@ -66,8 +66,8 @@ inline void expectSamePicture(Picture& expected, Picture& actual) {
     int inked = 0;
     for (int y = 0; y < expected.height; ++y) {
         for (int x = 0; x < expected.width; ++x) {
-            const uint8_t* want = expected.at(x, y);
-            const uint8_t* got = actual.at(x, y);
+            const std::uint8_t* want = expected.at(x, y);
+            const std::uint8_t* got = actual.at(x, y);
             inked += want[0] + want[1] + want[2] != 0;
             if (want[0] != got[0] || want[1] != got[1] || want[2] != got[2]) {
                 if (++mismatches <= 5) {

@@ -23,7 +23,7 @@ bool packGlyphBoxes(std::vector<PackBox>& boxes, int atlasWidth, int atlasHeight
     // that a box may touch the right or bottom edge.
     const int areaWidth = atlasWidth + spacing;
     const int areaHeight = atlasHeight + spacing;
-    std::vector<int> skyline(static_cast<size_t>(areaWidth), 0);
+    std::vector<int> skyline(static_cast<std::size_t>(areaWidth), 0);
     for (PackBox* box : order) {
         const int w = box->width + spacing;
         const int h = box->height + spacing;
@@ -38,7 +38,7 @@ bool packGlyphBoxes(std::vector<PackBox>& boxes, int atlasWidth, int atlasHeight
             }
             long waste = 0;
             for (int column = x; column < x + w; ++column) {
-                waste += y - skyline[static_cast<size_t>(column)];
+                waste += y - skyline[static_cast<std::size_t>(column)];
             }
             if (y < bestY || waste < bestWaste) {
                 bestX = x;

@@ -18,13 +18,13 @@
 
 namespace {
 
-constexpr int kPixelSize = 20;
-constexpr int kLineHeight = 20;
-constexpr int kBase = 15;
-constexpr int kAdvance = 10;
-constexpr int kAtlasWidth = 256;
-constexpr int kAtlasHeight = 80;
-constexpr int kSpacing = 1;
+constexpr int pixelSize = 20;
+constexpr int lineHeight = 20;
+constexpr int base = 15;
+constexpr int advance = 10;
+constexpr int atlasWidth = 256;
+constexpr int atlasHeight = 80;
+constexpr int spacing = 1;
 
 struct GlyphImage {
     int id = 0;
@@ -53,7 +53,7 @@ bool isSpace(int id) {
 
 bool selectStrike(FT_Face face) {
     for (int i = 0; i < face->num_fixed_sizes; ++i) {
-        if (face->available_sizes[i].height == kPixelSize) {
+        if (face->available_sizes[i].height == pixelSize) {
             return FT_Select_Size(face, i) == 0;
         }
     }
@@ -73,8 +73,8 @@ std::string bdfString(FT_Face face, const char* name, const char* fallback) {
 // drops the lower row of its topmost pair of identical adjacent rows (the ring of A-ring has
 // one), which keeps its outline whole where cutting would lose its top.
 bool fitAboveBaseline(GlyphImage& glyph, int& rowsAbove) {
-    while (rowsAbove > kBase) {
-        size_t repeated = 1;
+    while (rowsAbove > base) {
+        std::size_t repeated = 1;
         while (repeated < glyph.rows.size() && glyph.rows[repeated] != glyph.rows[repeated - 1]) {
             ++repeated;
         }
@@ -99,9 +99,9 @@ bool renderGlyph(FT_Face face, int id, GlyphImage& glyph) {
     }
     const FT_GlyphSlot slot = face->glyph;
     const FT_Bitmap& bitmap = slot->bitmap;
-    if (bitmap.pixel_mode != FT_PIXEL_MODE_MONO || (slot->advance.x >> 6) != kAdvance) {
+    if (bitmap.pixel_mode != FT_PIXEL_MODE_MONO || (slot->advance.x >> 6) != advance) {
         std::fprintf(stderr, "fontgen: glyph %d is not a %d-pixel monochrome bitmap\n", id,
-                     kAdvance);
+                     advance);
         return false;
     }
     auto ink = [&bitmap](unsigned row, unsigned column) {
@@ -131,7 +131,7 @@ bool renderGlyph(FT_Face face, int id, GlyphImage& glyph) {
         // rectangle for the renderer to sample.
         glyph.rows.assign(1, std::vector<bool>(3, false));
         glyph.xoffset = 0;
-        glyph.yoffset = kBase - 1;
+        glyph.yoffset = base - 1;
         return true;
     }
     if (isSpace(id)) {
@@ -147,15 +147,15 @@ bool renderGlyph(FT_Face face, int id, GlyphImage& glyph) {
     }
     int rowsAbove = slot->bitmap_top - top;
     if (!fitAboveBaseline(glyph, rowsAbove)) {
-        std::fprintf(stderr, "fontgen: glyph %d is too tall for base %d\n", id, kBase);
+        std::fprintf(stderr, "fontgen: glyph %d is too tall for base %d\n", id, base);
         return false;
     }
     glyph.xoffset = slot->bitmap_left + left;
-    glyph.yoffset = kBase - rowsAbove;
-    if (glyph.yoffset < 0 || glyph.yoffset + glyph.height() > kLineHeight || glyph.xoffset < 0 ||
-        glyph.xoffset + glyph.width() > kAdvance) {
-        std::fprintf(stderr, "fontgen: glyph %d does not fit its %dx%d cell\n", id, kAdvance,
-                     kLineHeight);
+    glyph.yoffset = base - rowsAbove;
+    if (glyph.yoffset < 0 || glyph.yoffset + glyph.height() > lineHeight || glyph.xoffset < 0 ||
+        glyph.xoffset + glyph.width() > advance) {
+        std::fprintf(stderr, "fontgen: glyph %d does not fit its %dx%d cell\n", id, advance,
+                     lineHeight);
         return false;
     }
     return true;
@@ -172,7 +172,7 @@ bool renderGlyphs(const char* fontPath, std::vector<GlyphImage>& glyphs, std::st
     if (!ok) {
         std::fprintf(stderr, "fontgen: cannot read the font %s\n", fontPath);
     } else if (!selectStrike(face)) {
-        std::fprintf(stderr, "fontgen: %s has no %d-pixel strike\n", fontPath, kPixelSize);
+        std::fprintf(stderr, "fontgen: %s has no %d-pixel strike\n", fontPath, pixelSize);
         ok = false;
     } else {
         faceName = bdfString(face, "FOUNDRY", "Misc") + " " +
@@ -197,7 +197,7 @@ std::string charLine(const GlyphImage& glyph, const PackBox& box) {
     std::ostringstream line;
     line << "char id=" << glyph.id << " x=" << box.x << " y=" << box.y << " width=" << glyph.width()
          << " height=" << glyph.height() << " xoffset=" << glyph.xoffset
-         << " yoffset=" << glyph.yoffset << " xadvance=" << kAdvance << " page=0 chnl=15";
+         << " yoffset=" << glyph.yoffset << " xadvance=" << advance << " page=0 chnl=15";
     return line.str();
 }
 
@@ -207,18 +207,18 @@ std::vector<std::string> descriptorLines(const std::string& faceName,
                                          const std::vector<PackBox>& boxes) {
     std::vector<std::string> lines;
     lines.push_back("");
-    lines.push_back("info face=\"" + faceName + "\" size=" + std::to_string(kPixelSize) +
+    lines.push_back("info face=\"" + faceName + "\" size=" + std::to_string(pixelSize) +
                     " bold=0 italic=0 charset=\"\" unicode=1 stretchH=100 smooth=0 aa=1"
                     " padding=0,0,0,0 spacing=1,1 outline=0");
-    lines.push_back("common lineHeight=" + std::to_string(kLineHeight) +
-                    " base=" + std::to_string(kBase) + " scaleW=" + std::to_string(kAtlasWidth) +
-                    " scaleH=" + std::to_string(kAtlasHeight) +
+    lines.push_back("common lineHeight=" + std::to_string(lineHeight) +
+                    " base=" + std::to_string(base) + " scaleW=" + std::to_string(atlasWidth) +
+                    " scaleH=" + std::to_string(atlasHeight) +
                     " pages=1 packed=0 alphaChnl=1 redChnl=0 greenChnl=0 blueChnl=0");
     lines.push_back("page id=0 data=\"embeddedFontAtlas\"");
     lines.push_back("");
     // The stray quote after the count is part of the format this descriptor keeps.
     lines.push_back("chars count=" + std::to_string(glyphs.size()) + "\"");
-    for (size_t i = 0; i < glyphs.size(); ++i) {
+    for (std::size_t i = 0; i < glyphs.size(); ++i) {
         if (glyphs[i].id == 160) {
             lines.push_back("");
         }
@@ -241,11 +241,11 @@ std::string cString(const std::string& text) {
 // Splits an escaped literal after spaces so that every quoted piece, indented by four, fits
 // in 100 columns, as clang-format would break it.
 std::vector<std::string> wrappedLiteral(const std::string& literal) {
-    constexpr size_t kMaxPiece = 100 - 4 - 2;
+    constexpr std::size_t maxPiece = 100 - 4 - 2;
     std::vector<std::string> pieces;
     std::string rest = literal;
-    while (rest.size() > kMaxPiece) {
-        const size_t space = rest.rfind(' ', kMaxPiece - 1);
+    while (rest.size() > maxPiece) {
+        const std::size_t space = rest.rfind(' ', maxPiece - 1);
         if (space == std::string::npos) {
             break;
         }
@@ -256,7 +256,8 @@ std::vector<std::string> wrappedLiteral(const std::string& literal) {
     return pieces;
 }
 
-std::string sourceText(const std::vector<std::string>& lines, const std::vector<uint8_t>& atlas) {
+std::string sourceText(const std::vector<std::string>& lines,
+                       const std::vector<std::uint8_t>& atlas) {
     std::ostringstream out;
     out << "// Generated by tools/fontgen (`make font`) from the X11 misc-fixed 10x20 bitmap font\n"
            "// (10x20-ISO8859-1.pcf.gz of Debian's xfonts-base, public domain). Do not edit.\n"
@@ -264,26 +265,26 @@ std::string sourceText(const std::vector<std::string>& lines, const std::vector<
            "#include <spheres/text/EmbeddedFont.h>\n"
            "\n"
            "const char embeddedFontDescriptor[] =\n";
-    for (size_t i = 0; i < lines.size(); ++i) {
+    for (std::size_t i = 0; i < lines.size(); ++i) {
         const std::vector<std::string> pieces = wrappedLiteral(cString(lines[i]) + "\\n");
-        for (size_t p = 0; p < pieces.size(); ++p) {
+        for (std::size_t p = 0; p < pieces.size(); ++p) {
             const bool last = i + 1 == lines.size() && p + 1 == pieces.size();
             out << "    \"" << pieces[p] << "\"" << (last ? ";" : "") << "\n";
         }
     }
     out << "\n"
            "// One byte per pixel, 0 or 255, top row first; "
-        << kAtlasWidth / 16 << " lines per atlas row.\n"
+        << atlasWidth / 16 << " lines per atlas row.\n"
         << "// clang-format off\n"
            "const unsigned char embeddedFontAtlas[embeddedFontAtlasWidth * "
            "embeddedFontAtlasHeight] = {\n";
-    for (int row = 0; row < kAtlasHeight; ++row) {
+    for (int row = 0; row < atlasHeight; ++row) {
         out << "    // row " << row << "\n";
-        for (int column = 0; column < kAtlasWidth; column += 16) {
+        for (int column = 0; column < atlasWidth; column += 16) {
             out << "   ";
             for (int i = 0; i < 16; ++i) {
-                out << (atlas[static_cast<size_t>(row * kAtlasWidth + column + i)] ? " 0xff,"
-                                                                                   : " 0x00,");
+                out << (atlas[static_cast<std::size_t>(row * atlasWidth + column + i)] ? " 0xff,"
+                                                                                       : " 0x00,");
             }
             out << "\n";
         }
@@ -317,21 +318,22 @@ int main(int argc, char** argv) {
         box.height = glyph.height();
         boxes.push_back(box);
     }
-    if (!packGlyphBoxes(boxes, kAtlasWidth, kAtlasHeight, kSpacing)) {
-        std::fprintf(stderr, "fontgen: the glyphs do not fit a %dx%d atlas\n", kAtlasWidth,
-                     kAtlasHeight);
+    if (!packGlyphBoxes(boxes, atlasWidth, atlasHeight, spacing)) {
+        std::fprintf(stderr, "fontgen: the glyphs do not fit a %dx%d atlas\n", atlasWidth,
+                     atlasHeight);
         return 1;
     }
 
-    std::vector<uint8_t> atlas(static_cast<size_t>(kAtlasWidth * kAtlasHeight), 0);
+    std::vector<std::uint8_t> atlas(static_cast<std::size_t>(atlasWidth * atlasHeight), 0);
     int lowestRow = 0;
-    for (size_t i = 0; i < glyphs.size(); ++i) {
+    for (std::size_t i = 0; i < glyphs.size(); ++i) {
         for (int row = 0; row < glyphs[i].height(); ++row) {
             for (int column = 0; column < glyphs[i].width(); ++column) {
-                if (glyphs[i].rows[static_cast<size_t>(row)][static_cast<size_t>(column)]) {
+                if (glyphs[i]
+                        .rows[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)]) {
                     const int x = boxes[i].x + column;
                     const int y = boxes[i].y + row;
-                    atlas[static_cast<size_t>(y * kAtlasWidth + x)] = 255;
+                    atlas[static_cast<std::size_t>(y * atlasWidth + x)] = 255;
                 }
             }
         }

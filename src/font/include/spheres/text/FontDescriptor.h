@@ -17,29 +17,29 @@
 // order, since texture coordinates are computed in a separate pass after the whole text.
 
 struct Glyph {
-    int16_t x = 0;  // rectangle in atlas pixels, y from the top row
-    int16_t y = 0;
-    int16_t width = 0;
-    int16_t height = 0;
-    int16_t xoffset = 0;  // from the pen position to the rectangle's left edge
-    int16_t yoffset = 0;  // from the top of the line down to the rectangle's top edge
-    int16_t xadvance = 0;
-    int16_t page = 0;
+    std::int16_t x = 0;  // rectangle in atlas pixels, y from the top row
+    std::int16_t y = 0;
+    std::int16_t width = 0;
+    std::int16_t height = 0;
+    std::int16_t xoffset = 0;  // from the pen position to the rectangle's left edge
+    std::int16_t yoffset = 0;  // from the top of the line down to the rectangle's top edge
+    std::int16_t xadvance = 0;
+    std::int16_t page = 0;
     float texLeft = 0;  // filled by FontTables::computeTexCoords; texture y grows downwards
     float texTop = 0;
     float texRight = 0;
     float texBottom = 0;
 };
 
-extern const char* const kWhitespaceDelimiters;  // " \t\v\n\r\f"
+extern const char* const whitespaceDelimiters;  // " \t\v\n\r\f"
 
 // Splits a text into tokens separated by runs of delimiter characters (any character of the
 // delimiter set). With an empty set the whole rest of the text is one token.
 class TokenScanner {
 public:
     explicit TokenScanner(const std::string& text = "",
-                          const std::string& delimiter = kWhitespaceDelimiters);
-    void setText(const std::string& text, const std::string& delimiter = kWhitespaceDelimiters);
+                          const std::string& delimiter = whitespaceDelimiters);
+    void setText(const std::string& text, const std::string& delimiter = whitespaceDelimiters);
     std::string nextToken();  // empty once the text is used up
 
 private:
@@ -53,24 +53,24 @@ private:
 
 struct KeyValue {
     std::string key;
-    int16_t value = 0;
+    std::int16_t value = 0;
 };
 // Splits "key=value" at runs of '=' and reads the value as an optionally signed decimal
 // integer up to its first non-digit. Values beyond the int16 range saturate; a value without
 // digits (or a word without '=') gives 0.
 KeyValue readKeyValue(const std::string& word);
 
-using KerningKey = std::pair<int16_t, int16_t>;  // (first, second)
+using KerningKey = std::pair<std::int16_t, std::int16_t>;  // (first, second)
 
 struct FontTables {
-    int16_t lineHeight = 0;
-    int16_t base = 0;  // from the top of a line down to its baseline
-    int16_t scaleW = 0;
-    int16_t scaleH = 0;
+    std::int16_t lineHeight = 0;
+    std::int16_t base = 0;  // from the top of a line down to its baseline
+    std::int16_t scaleW = 0;
+    std::int16_t scaleH = 0;
     float invScaleW = 0;  // 1 / scaleW, or 0 while scaleW is not positive
     float invScaleH = 0;
-    std::map<int16_t, Glyph> glyphs;
-    std::map<KerningKey, int16_t> kerningPairs;
+    std::map<std::int16_t, Glyph> glyphs;
+    std::map<KerningKey, std::int16_t> kerningPairs;
 
     // Reads a whole NUL-terminated descriptor; never fails. The caller empties glyphs and
     // kerningPairs first; header values the text does not set keep their values.

@@ -46,24 +46,24 @@ public:
     bool isSmooth() const { return smooth; }
     int getUpAxis() const { return upAxis; }
 
-    uint32_t getVertexCount() const;
-    uint32_t getNormalCount() const;
-    uint32_t getTexCoordCount() const;
-    uint32_t getIndexCount() const;
-    uint32_t getTriangleCount() const;
-    uint32_t getLineIndexCount() const;
+    std::uint32_t getVertexCount() const;
+    std::uint32_t getNormalCount() const;
+    std::uint32_t getTexCoordCount() const;
+    std::uint32_t getIndexCount() const;
+    std::uint32_t getTriangleCount() const;
+    std::uint32_t getLineIndexCount() const;
 
     const float* getRecordData() const { return vertexRecords.data(); }
-    uint32_t getRecordBytes() const;
+    std::uint32_t getRecordBytes() const;
     int getRecordStride() const { return recordStride; }
-    const uint32_t* getIndexData() const { return indices.data(); }
-    uint32_t getIndexBytes() const;
+    const std::uint32_t* getIndexData() const { return indices.data(); }
+    std::uint32_t getIndexBytes() const;
 
     const std::vector<float>& getVertices() const { return vertices; }
     const std::vector<float>& getNormals() const { return normals; }
     const std::vector<float>& getTexCoords() const { return texCoords; }
-    const std::vector<uint32_t>& getIndices() const { return indices; }
-    const std::vector<uint32_t>& getLineIndices() const { return lineIndices; }
+    const std::vector<std::uint32_t>& getIndices() const { return indices; }
+    const std::vector<std::uint32_t>& getLineIndices() const { return lineIndices; }
     const std::vector<float>& getVertexRecords() const { return vertexRecords; }
 
     // Negates every normal and reverses the winding of every triangle; twice restores the mesh.
@@ -74,9 +74,9 @@ public:
 private:
     // Final list sizes, in elements, known before generating so that no list reallocates.
     struct MeshSizes {
-        uint64_t vertexCount;
-        uint64_t indexCount;
-        uint64_t lineIndexCount;
+        std::uint64_t vertexCount;
+        std::uint64_t indexCount;
+        std::uint64_t lineIndexCount;
     };
     static MeshSizes sizesFor(int sectorCount, int stackCount, bool smooth);
     static bool fitsIn32Bits(const MeshSizes& sizes);
@@ -92,8 +92,8 @@ private:
     std::vector<float> vertices;
     std::vector<float> normals;
     std::vector<float> texCoords;
-    std::vector<uint32_t> indices;
-    std::vector<uint32_t> lineIndices;
+    std::vector<std::uint32_t> indices;
+    std::vector<std::uint32_t> lineIndices;
     std::vector<float> vertexRecords;
     int recordStride = 32;
 };

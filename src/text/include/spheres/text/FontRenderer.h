@@ -50,15 +50,15 @@ public:
 
     void setTextColor(float r, float g, float b, float a);
     void setViewProjection(const Mat4& matrix);
-    int16_t getLineHeight() const { return tables.lineHeight; }
-    int16_t getBase() const { return tables.base; }
+    std::int16_t getLineHeight() const { return tables.lineHeight; }
+    std::int16_t getBase() const { return tables.base; }
 
     // Read access for tests and diagnostics.
     const FontTables& getTables() const { return tables; }
-    const std::vector<uint32_t>& getPageTextures() const { return pageTextures; }
-    uint32_t getQuadVbo() const { return quadVbo; }
-    uint32_t getQuadVao() const { return quadVao; }
-    uint32_t getFontProgram() const { return fontProgram; }
+    const std::vector<std::uint32_t>& getPageTextures() const { return pageTextures; }
+    std::uint32_t getQuadVbo() const { return quadVbo; }
+    std::uint32_t getQuadVao() const { return quadVao; }
+    std::uint32_t getFontProgram() const { return fontProgram; }
 
 private:
     // Prints the logs of a failed compile or link; the program name is kept either way.
@@ -66,17 +66,17 @@ private:
     void createQuadObjects();
     void createAtlasTexture();
     void releaseTexturesAndTables();
-    const Glyph& lookUpGlyph(int16_t id);
-    int16_t lookUpKerning(int16_t previous, int16_t id);
+    const Glyph& lookUpGlyph(std::int16_t id);
+    std::int16_t lookUpKerning(std::int16_t previous, std::int16_t id);
 
     FontTables tables;
-    std::vector<uint32_t> pageTextures;
-    uint32_t quadVbo = 0;
-    uint32_t quadVao = 0;
-    uint32_t fontProgram = 0;
-    int32_t locMatrixModelViewProjection = 0;
-    int32_t locMaterialDiffuse = 0;
-    int32_t locMap0 = 0;
+    std::vector<std::uint32_t> pageTextures;
+    std::uint32_t quadVbo = 0;
+    std::uint32_t quadVao = 0;
+    std::uint32_t fontProgram = 0;
+    std::int32_t locMatrixModelViewProjection = 0;
+    std::int32_t locMaterialDiffuse = 0;
+    std::int32_t locMap0 = 0;
     float color[4] = {1, 1, 1, 1};
     float scaleX = 1;
     float scaleY = 1;
