@@ -1,11 +1,10 @@
 #!/usr/bin/env bash
 # Runs every fuzz target of a fuzz build for a bounded time each.
-# Usage: scripts/run-fuzz.sh BUILD_DIR SECONDS [TESTDATA_DIR]
+# Usage: scripts/run-fuzz.sh BUILD_DIR SECONDS
 set -euo pipefail
 build=$(realpath "$1")
 seconds=$2
 root=$(realpath "$(dirname "$0")/..")
-testdata=${3:-$root/../shared/testdata}
 status=0
 
 for exe in "$build"/fuzz/*_fuzz; do
@@ -16,11 +15,7 @@ for exe in "$build"/fuzz/*_fuzz; do
     seeds=()
     case $name in
         bmp_fuzz)
-            if [[ -d $testdata/bmpsuite ]]; then
-                seeds+=("$testdata/bmpsuite")
-            else
-                echo "note: $testdata/bmpsuite is absent; $name starts without seeds"
-            fi
+            seeds+=("$root/tests/data/bmpsuite")
             ;;
         *)
             [[ -d $root/fuzz/seeds/${name%_fuzz} ]] && seeds+=("$root/fuzz/seeds/${name%_fuzz}")

@@ -15,15 +15,14 @@ namespace {
 namespace fs = std::filesystem;
 using Bytes = std::vector<unsigned char>;
 
-const fs::path suiteDir = fs::path(SPHERES_TESTDATA_DIR) / "bmpsuite";
+const fs::path suiteDir = fs::path(SPHERES_SOURCE_DIR) / "tests" / "data" / "bmpsuite";
 
+// The suite is part of the tree, so a missing folder is a broken checkout, not a reason to skip.
 class BmpSuite : public testing::Test {
 protected:
     void SetUp() override {
-        if (!fs::is_directory(suiteDir / "g")) {
-            GTEST_SKIP() << "BMP Suite not found at " << suiteDir.string()
-                         << " (set SPHERES_TESTDATA_DIR)";
-        }
+        ASSERT_TRUE(fs::is_directory(suiteDir / "g"))
+            << "BMP Suite not found at " << suiteDir.string();
     }
 };
 
