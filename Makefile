@@ -4,7 +4,7 @@ CMAKE_FLAGS ?=
 FUZZ_SECONDS ?= 60
 
 .PHONY: all deps run test test-unit test-gl test-gl-asan test-libcxx windows test-windows bench \
-	fuzz font clean deps-web web run-web test-web desktop-pictures
+	fuzz font format clean deps-web web run-web test-web desktop-pictures
 
 all: run
 
@@ -148,6 +148,10 @@ desktop-pictures: deps $(BUILD)/release/build.ninja
 test-web: web $(WEB_NPM) desktop-pictures
 	node tests/web/end-to-end.mjs $(BUILD)/web $(BUILD)/release/tests/app/end-to-end \
 		$(BUILD)/web-test
+
+# Formats every C++ file with the committed .clang-format; make test checks that it was done.
+format:
+	bash scripts/check-format.sh --fix
 
 clean:
 	rm -rf $(BUILD)
