@@ -91,6 +91,29 @@ TEST(Mat4, RotateAboutZMatchesTheElementaryRotation) {
     }
 }
 
+// Degrees become radians through the float 3.141593 / 180, one ulp above the float nearest
+// pi / 180. Near a right angle the cosine is about the angle's distance from pi / 2, so that ulp
+// shows in every bit of it: the elements must be exactly those of the stated factor.
+TEST(Mat4, RotationsConvertDegreesWithTheStatedFactor) {
+    constexpr float stated = 0.017453294f;
+    constexpr float nearestPiOver180 = 0.017453292f;
+    static_assert(stated != nearestPiOver180, "the two factors must be different floats");
+    for (float angle : {90.0f, -90.0f, 270.0f}) {
+        const float co = std::cos(angle * stated);
+        const float si = std::sin(angle * stated);
+        ASSERT_NE(co, std::cos(angle * nearestPiOver180)) << "angle " << angle;
+        const Mat4 x = Mat4().rotateX(angle);
+        EXPECT_EQ(x.m[5], co) << "angle " << angle;
+        EXPECT_EQ(x.m[6], si) << "angle " << angle;
+        const Mat4 y = Mat4().rotateY(angle);
+        EXPECT_EQ(y.m[0], co) << "angle " << angle;
+        EXPECT_EQ(y.m[8], si) << "angle " << angle;
+        const Mat4 z = Mat4().rotate(angle, 0, 0, 1);
+        EXPECT_EQ(z.m[0], co) << "angle " << angle;
+        EXPECT_EQ(z.m[1], si) << "angle " << angle;
+    }
+}
+
 TEST(Mat4, RotateKeepsANonUnitAxis) {
     // Half a turn about (0, 0, 2): t = 2, so z is scaled by 2 * 2 * 2 - 1.
     const Mat4 matrix = Mat4().rotate(180, 0, 0, 2);
