@@ -102,6 +102,80 @@ TEST_F(FontRendererTest, DrawStringLeavesBlendingOnAndNothingBoundButTheQuadBuff
     glDeleteTextures(1, &otherTexture);
 }
 
+// The state a draw leaves, with the font program's uniforms; the array buffer binding is left
+// out, as only a string with glyphs uploads a quad.
+struct DrawState {
+    bool blend = false;
+    std::array<GLint, 4> blendFactors{};
+    GLint program = -1, activeTexture = -1, texture = -1, vertexArray = -1;
+    std::array<float, 16> matrix{};
+    std::array<float, 4> colour{};
+    GLint map0 = -1;
+};
+
+DrawState readDrawState(GLuint fontProgram) {
+    DrawState state;
+    state.blend = glIsEnabled(GL_BLEND);
+    const GLenum blendQueries[4] = {GL_BLEND_SRC_RGB, GL_BLEND_SRC_ALPHA, GL_BLEND_DST_RGB,
+                                    GL_BLEND_DST_ALPHA};
+    for (std::size_t i = 0; i < 4; ++i) {
+        glGetIntegerv(blendQueries[i], &state.blendFactors[i]);
+    }
+    glGetIntegerv(GL_CURRENT_PROGRAM, &state.program);
+    glGetIntegerv(GL_ACTIVE_TEXTURE, &state.activeTexture);
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &state.texture);
+    glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &state.vertexArray);
+    glGetUniformfv(fontProgram, glGetUniformLocation(fontProgram, "matrixModelViewProjection"),
+                   state.matrix.data());
+    glGetUniformfv(fontProgram, glGetUniformLocation(fontProgram, "materialDiffuse"),
+                   state.colour.data());
+    glGetUniformiv(fontProgram, glGetUniformLocation(fontProgram, "map0"), &state.map0);
+    return state;
+}
+
+// What a caller may have set before a draw: no blending, other factors, unit 1, and the font's
+// uniforms holding another draw's values.
+void disturbDrawState(FontRenderer& font) {
+    font.setTextColor(0.1f, 0.2f, 0.3f, 0.4f);
+    font.setViewProjection(Mat4().scale(3, 3, 3));
+    font.drawString(7, 8, "x");
+    glUseProgram(font.getFontProgram());
+    glUniform1i(glGetUniformLocation(font.getFontProgram(), "map0"), 3);
+    glUseProgram(0);
+    glDisable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ZERO);
+    glActiveTexture(GL_TEXTURE1);
+}
+
+TEST_F(FontRendererTest, EmptyStringLeavesTheStateOfADrawWithGlyphs) {
+    const Mat4 ortho = orthoMatrix(0, 1500, 0, 500, -1, 1);
+    struct Draw {
+        const char* text;
+        DrawState state;
+    };
+    Draw draws[] = {{"0.0 FPS", {}}, {"", {}}};
+    for (Draw& draw : draws) {
+        disturbDrawState(font);
+        font.setTextColor(1, 1, 0, 1);
+        font.setViewProjection(ortho);
+        font.drawString(40, 30, draw.text);
+        draw.state = readDrawState(font.getFontProgram());
+    }
+    const DrawState& glyphs = draws[0].state;
+    const DrawState& empty = draws[1].state;
+    ASSERT_TRUE(glyphs.blend);  // the disturbed state is not what a draw leaves
+    EXPECT_EQ(empty.blend, glyphs.blend);
+    EXPECT_EQ(empty.blendFactors, glyphs.blendFactors);
+    EXPECT_EQ(empty.program, glyphs.program);
+    EXPECT_EQ(empty.activeTexture, glyphs.activeTexture);
+    EXPECT_EQ(empty.texture, glyphs.texture);
+    EXPECT_EQ(empty.vertexArray, glyphs.vertexArray);
+    EXPECT_EQ(empty.matrix, glyphs.matrix);
+    EXPECT_EQ(empty.colour, glyphs.colour);
+    EXPECT_EQ(empty.map0, glyphs.map0);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
 TEST_F(FontRendererTest, InitializeAgainKeepsTheObjectsAndRebuildsTheTables) {
     GLuint vbo = font.getQuadVbo();
     GLuint vao = font.getQuadVao();
@@ -213,6 +287,31 @@ TEST_F(FontRendererTest, GlyphQuadSitsOnTheBaselineWithItsAtlasRectangle) {
             EXPECT_FLOAT_EQ(v[4], corners[vertex][3]) << "vertex " << vertex;
         }
     }
+}
+
+// The embedded font has no kerning, so the test reads a few pairs into the renderer's tables
+// on top of it, as initialize would read them from a font that had them.
+TEST_F(FontRendererTest, KerningMovesThePenOfDrawAndMeasureAlike) {
+    FontTables& tables = const_cast<FontTables&>(font.getTables());
+    tables.readDescriptor(
+        "kerning first=0 second=65 amount=4\n"  // before a line's first A
+        "kerning first=65 second=86 amount=-2\n"
+        "kerning first=86 second=65 amount=3\n");
+    // A and V advance 10 and sit 1 right of the pen; (86, 86) has no pair.
+    struct Case {
+        const char* text;
+        int width;
+        float lastLeft;  // left edge of the last glyph's quad
+    };
+    const Case cases[] = {
+        {"A", 14, 5}, {"AV", 22, 13}, {"AVA", 35, 26}, {"VV", 20, 11}, {"VA", 23, 14}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(font.measureString(c.text), c.width);
+        EXPECT_EQ(font.drawString(0, 0, c.text), c.width);
+        EXPECT_EQ(readQuad()[0], c.lastLeft);
+    }
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
 TEST_F(FontRendererTest, OriginIsSnappedByAddingAHalfAndTruncating) {
