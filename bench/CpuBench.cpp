@@ -25,6 +25,8 @@
 #include "RatioTable.h"
 #include "StbImage.h"
 
+using namespace spheres;
+
 namespace {
 
 // ---- Sphere ----------------------------------------------------------------------------

@@ -30,6 +30,8 @@
 #include "SphereBuffers.h"
 #include "Texture.h"
 
+using namespace spheres;
+
 #if SPHERES_HAVE_POSIX_SPAWN
 extern char** environ;
 #endif

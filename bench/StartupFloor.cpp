@@ -14,6 +14,8 @@
 
 #include "Clock.h"
 
+using namespace spheres;
+
 namespace {
 
 const char* const vertexSource = R"(#version 330

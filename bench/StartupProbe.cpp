@@ -21,6 +21,8 @@
 #include "SphereBuffers.h"
 #include "Texture.h"
 
+using namespace spheres;
+
 namespace {
 
 // Taken before any default-priority static object, so before the meshes are generated. Other

@@ -57,9 +57,9 @@ or glm-devel (openSUSE)")
             "libstb-dev (Debian, Ubuntu), stb_image-devel and stb_image_write-devel (Fedora), \
 stb (Arch, vcpkg); elsewhere put the two headers in a folder on CMAKE_PREFIX_PATH/include")
     endif()
-    add_library(stb INTERFACE)
+    add_library(spheres_stb INTERFACE)
     # Third-party code: its warnings are not ours to fix.
-    target_include_directories(stb SYSTEM INTERFACE
+    target_include_directories(spheres_stb SYSTEM INTERFACE
         "${SPHERES_STB_INCLUDE_DIR}" "${SPHERES_STB_IMAGE_INCLUDE_DIR}")
 endif()
 

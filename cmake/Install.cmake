@@ -6,16 +6,16 @@ include(CMakePackageConfigHelpers)
 
 set(SPHERES_CMAKE_DIR "${CMAKE_INSTALL_LIBDIR}/cmake/spheres")
 # Two export sets, so that a machine without libepoxy still gets the GL-free targets.
-set(spheres_core_libraries math geometry image font)
-set(spheres_gl_libraries gl text)
+set(spheres_core_parts math geometry image font)
+set(spheres_gl_parts gl text)
 
-foreach(library IN LISTS spheres_core_libraries spheres_gl_libraries)
-    # Installed as libspheres_math.a and so on, not as a bare libmath.a.
-    set_target_properties(${library} PROPERTIES OUTPUT_NAME spheres_${library})
-    install(DIRECTORY ${PROJECT_SOURCE_DIR}/src/${library}/include/
+foreach(part IN LISTS spheres_core_parts spheres_gl_parts)
+    install(DIRECTORY ${PROJECT_SOURCE_DIR}/src/${part}/include/
             DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}
             FILES_MATCHING PATTERN "*.h")
 endforeach()
+list(TRANSFORM spheres_core_parts PREPEND spheres_ OUTPUT_VARIABLE spheres_core_libraries)
+list(TRANSFORM spheres_gl_parts PREPEND spheres_ OUTPUT_VARIABLE spheres_gl_libraries)
 
 install(TARGETS ${spheres_core_libraries} EXPORT spheresTargets
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}

@@ -8,6 +8,8 @@
 
 #include <spheres/image/BmpReader.h>
 
+using namespace spheres;
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::istringstream stream(std::string(reinterpret_cast<const char*>(data), size));
     BmpReader reader;

@@ -6,6 +6,8 @@
 
 #include <spheres/text/FontDescriptor.h>
 
+using namespace spheres;
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     // The parser takes NUL-terminated text; an embedded NUL simply ends it early.
     const std::string text(reinterpret_cast<const char*>(data), size);

@@ -13,6 +13,8 @@
 #include <iostream>
 #include <string>
 
+using namespace spheres;
+
 namespace {
 
 // The advance of each character plus the kerning of each pair, in pixels of the font.

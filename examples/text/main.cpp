@@ -11,6 +11,8 @@
 #include <iostream>
 #include <vector>
 
+using namespace spheres;
+
 namespace {
 
 constexpr int width = 320;

@@ -1,5 +1,7 @@
 #include "AppState.h"
 
+using namespace spheres;
+
 AppState app;
 
 // Same translation unit, so the flat mesh is generated before the smooth one.

@@ -59,14 +59,14 @@ struct AppState {
 
     // Between frames this always holds the perspective; the overlay swaps in an
     // orthographic one while it draws.
-    Mat4 projectionMatrix;
-    Mat4 modelViewMatrix;  // of the sphere drawn last
+    spheres::Mat4 projectionMatrix;
+    spheres::Mat4 modelViewMatrix;  // of the sphere drawn last
 };
 
 extern AppState app;
 
 // The two meshes, generated before main runs: flat first, then smooth.
-extern Sphere sphereFlat;
-extern Sphere sphereSmooth;
+extern spheres::Sphere sphereFlat;
+extern spheres::Sphere sphereSmooth;
 
 void resetAppState();

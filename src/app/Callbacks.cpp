@@ -7,6 +7,8 @@
 #include "Scene.h"
 #include "SphereBuffers.h"
 
+using namespace spheres;
+
 namespace {
 
 void releaseSceneObjects() {

@@ -4,6 +4,8 @@
 
 #include "AppState.h"
 
+using namespace spheres;
+
 const char* const lightingVertexShaderSource = R"(uniform mat4 matrixModelView;
 uniform mat4 matrixModelViewProjection;
 uniform mat4 matrixNormal;

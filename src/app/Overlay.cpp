@@ -8,6 +8,8 @@
 #include "AppState.h"
 #include "Scene.h"
 
+using namespace spheres;
+
 FontRenderer fontRenderer;
 FrameRateCounter frameRate;
 

@@ -5,7 +5,7 @@
 
 // The one text renderer. main initialises it once the context is current and never releases
 // it: its GL objects go with the context, and it is destroyed after glfwTerminate.
-extern FontRenderer fontRenderer;
+extern spheres::FontRenderer fontRenderer;
 
 // The frame-rate text of the top-right corner; its first interval starts with the first frame.
 extern FrameRateCounter frameRate;

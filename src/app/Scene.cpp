@@ -5,6 +5,8 @@
 #include "AppState.h"
 #include "Overlay.h"
 
+using namespace spheres;
+
 namespace {
 
 // The middle sphere sets no texture flag and draws with the left one's.

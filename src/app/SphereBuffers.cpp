@@ -4,6 +4,8 @@
 
 #include "AppState.h"
 
+using namespace spheres;
+
 namespace {
 
 const void* byteOffset(std::uintptr_t offset) {

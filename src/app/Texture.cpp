@@ -3,6 +3,8 @@
 #include <spheres/gl/Dialect.h>
 #include <spheres/image/BmpReader.h>
 
+using namespace spheres;
+
 GLuint createTexture(const std::string& fileName) {
     // GL would refuse a larger image without a word and leave an empty texture behind a name
     // that looks like success. The reader refuses it from the header instead, before it

@@ -12,6 +12,8 @@
 #include "SphereBuffers.h"
 #include "Texture.h"
 
+using namespace spheres;
+
 int main(int argc, char** argv) {
     // Both meshes already exist: they are built during static initialisation.
     resetAppState();

@@ -3,6 +3,8 @@
 
 #include <spheres/text/EmbeddedFont.h>
 
+namespace spheres {
+
 const char embeddedFontDescriptor[] =
     "\n"
     "info face=\"Misc Fixed 10x20\" size=20 bold=0 italic=0 charset=\"\" unicode=1 stretchH=100 "
@@ -1570,3 +1572,5 @@ const unsigned char embeddedFontAtlas[embeddedFontAtlasWidth * embeddedFontAtlas
     0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
 };
 // clang-format on
+
+}  // namespace spheres

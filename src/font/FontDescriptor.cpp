@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <limits>
 
+namespace spheres {
+
 const char* const whitespaceDelimiters = " \t\v\n\r\f";
 
 TokenScanner::TokenScanner(const std::string& text, const std::string& delimiter)
@@ -179,3 +181,5 @@ void FontTables::computeTexCoords() {
         glyph.texBottom = static_cast<float>(bottom) * invScaleH;
     }
 }
+
+}  // namespace spheres

@@ -14,6 +14,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace spheres {
+
 namespace sphere_detail {
 
 constexpr std::uint64_t floatsPerRecord = 8;
@@ -197,3 +199,5 @@ private:
 };
 
 }  // namespace sphere_detail
+
+}  // namespace spheres

@@ -11,6 +11,8 @@
 
 #include "MeshWriter.h"
 
+namespace spheres {
+
 namespace {
 
 using sphere_detail::floatsPerRecord;
@@ -255,3 +257,5 @@ std::array<float, 3> triangleNormal(float x1, float y1, float z1, float x2, floa
     }
     return result;
 }
+
+}  // namespace spheres

@@ -2,6 +2,8 @@
 
 #include <vector>
 
+namespace spheres {
+
 namespace {
 
 // The edges of the triangles in `corners` (three indices each), uploaded into a scratch
@@ -120,3 +122,5 @@ void drawTriangleStripAs(PolygonMode mode, GLsizei count) {
             break;
     }
 }
+
+}  // namespace spheres

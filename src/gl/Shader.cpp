@@ -2,6 +2,8 @@
 
 #include <iostream>
 
+namespace spheres {
+
 const char* glslPrelude() {
     // ES fragment shaders have no default float precision.
     const char* const es = "#version 300 es\nprecision highp float;\n";
@@ -65,3 +67,5 @@ bool programLinked(GLuint program) {
     glGetProgramiv(program, GL_LINK_STATUS, &status);
     return status == GL_TRUE;
 }
+
+}  // namespace spheres

@@ -10,6 +10,8 @@
 #include <new>
 #include <vector>
 
+namespace spheres {
+
 namespace {
 
 const char* const noErrorMessage = "No error.";
@@ -481,3 +483,5 @@ void flipVertical(unsigned char* data, int width, int rows, int bytesPerPixel) {
         std::memcpy(bottomRow, rowBuffer.data(), rowLength);
     }
 }
+
+}  // namespace spheres

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+namespace spheres {
+
 namespace {
 
 // 3.141593 / 180 in single precision; one unit in the last place above the float nearest pi/180.
@@ -127,3 +129,5 @@ Mat4 orthoMatrix(float left, float right, float bottom, float top, float near, f
     result.m[14] = -(far + near) / (far - near);
     return result;
 }
+
+}  // namespace spheres

@@ -9,6 +9,8 @@
 #include <spheres/gl/Shader.h>
 #include <spheres/text/EmbeddedFont.h>
 
+namespace spheres {
+
 namespace {
 
 const char* const fontVertexShaderSource = R"(uniform mat4 matrixModelViewProjection;
@@ -221,3 +223,5 @@ void FontRenderer::setTextColor(float r, float g, float b, float a) {
 void FontRenderer::setViewProjection(const Mat4& matrix) {
     viewProjection = matrix;
 }
+
+}  // namespace spheres

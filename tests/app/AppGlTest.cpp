@@ -4,6 +4,8 @@
 #include "Scene.h"
 #include "SphereBuffers.h"
 
+using namespace spheres;
+
 GlTestContext* AppGlTest::context = nullptr;
 
 void AppGlTest::SetUpTestSuite() {

@@ -15,6 +15,8 @@
 #include "SphereBuffers.h"
 #include "Texture.h"
 
+using namespace spheres;
+
 namespace {
 
 constexpr int frameWidth = 1500;

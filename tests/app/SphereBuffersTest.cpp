@@ -7,6 +7,8 @@
 #include "AppGlTest.h"
 #include "SphereBuffers.h"
 
+using namespace spheres;
+
 namespace {
 
 struct SphereObjects {

@@ -18,16 +18,16 @@ struct CoverageImage {
     std::uint8_t at(int x, int y) const { return pixels[static_cast<std::size_t>(y * width + x)]; }
 };
 
-inline FontTables parsedEmbeddedFont() {
-    FontTables tables;
-    tables.readDescriptor(embeddedFontDescriptor);
+inline spheres::FontTables parsedEmbeddedFont() {
+    spheres::FontTables tables;
+    tables.readDescriptor(spheres::embeddedFontDescriptor);
     tables.computeTexCoords();
     return tables;
 }
 
 // One line of lineHeight rows; a glyph's rectangle lands yoffset rows below the line's top and
 // xoffset columns right of the pen. Ink outside the image is dropped.
-inline CoverageImage drawLine(const FontTables& tables, const std::string& text) {
+inline CoverageImage drawLine(const spheres::FontTables& tables, const std::string& text) {
     CoverageImage image;
     for (unsigned char c : text) {
         const auto found = tables.glyphs.find(c);
@@ -41,7 +41,7 @@ inline CoverageImage drawLine(const FontTables& tables, const std::string& text)
         if (found == tables.glyphs.end()) {
             continue;
         }
-        const Glyph& g = found->second;
+        const spheres::Glyph& g = found->second;
         for (int row = 0; row < g.height; ++row) {
             for (int column = 0; column < g.width; ++column) {
                 const int x = pen + g.xoffset + column;
@@ -49,9 +49,9 @@ inline CoverageImage drawLine(const FontTables& tables, const std::string& text)
                 if (x < 0 || x >= image.width || y < 0 || y >= image.height) {
                     continue;
                 }
-                const int atlasIndex = (g.y + row) * embeddedFontAtlasWidth + g.x + column;
+                const int atlasIndex = (g.y + row) * spheres::embeddedFontAtlasWidth + g.x + column;
                 image.pixels[static_cast<std::size_t>(y * image.width + x)] =
-                    embeddedFontAtlas[atlasIndex];
+                    spheres::embeddedFontAtlas[atlasIndex];
             }
         }
         pen += g.xadvance;

@@ -14,6 +14,8 @@
 #include <spheres/text/FontDescriptor.h>
 #include "CpuText.h"
 
+using namespace spheres;
+
 namespace {
 
 std::vector<int> expectedIds() {

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+using namespace spheres;
+
 namespace {
 
 std::vector<std::string> allTokens(TokenScanner& scanner) {

@@ -12,6 +12,8 @@
 
 #include "CpuText.h"
 
+using namespace spheres;
+
 namespace {
 
 namespace fs = std::filesystem;

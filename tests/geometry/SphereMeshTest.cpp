@@ -9,6 +9,8 @@
 #include <spheres/geometry/Sphere.h>
 #include "SphereTestSupport.h"
 
+using namespace spheres;
+
 namespace {
 
 struct Grid {

@@ -10,6 +10,8 @@
 
 #include "SphereTestSupport.h"
 
+using namespace spheres;
+
 namespace {
 
 const float pi = std::acos(-1.0f);

@@ -17,7 +17,7 @@ inline bool sameBits(float a, float b) {
 }
 
 // Every list of both meshes, bit for bit.
-inline bool sameMesh(const Sphere& a, const Sphere& b) {
+inline bool sameMesh(const spheres::Sphere& a, const spheres::Sphere& b) {
     return sameBits(a.getVertices(), b.getVertices()) && sameBits(a.getNormals(), b.getNormals()) &&
            sameBits(a.getTexCoords(), b.getTexCoords()) &&
            sameBits(a.getIndices(), b.getIndices()) &&

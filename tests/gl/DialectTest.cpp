@@ -11,6 +11,8 @@
 
 #include "GlTestContext.h"
 
+using namespace spheres;
+
 // What the web build draws in place of glPolygonMode, against the real polygon mode on the same
 // rasterizer: the same pixels, for indexed triangles and for a strip.
 

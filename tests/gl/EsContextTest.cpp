@@ -14,6 +14,8 @@
 #include "SphereBuffers.h"
 #include "Texture.h"
 
+using namespace spheres;
+
 // The web build compiles the same shader sources as GLSL ES 3.00. Mesa gives an OpenGL ES 3.0
 // context here too, so the sources are checked on the desktop: they build without a log line,
 // and the spheres and text they draw are those of the desktop context.

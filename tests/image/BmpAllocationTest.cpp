@@ -13,6 +13,8 @@
 #include "AllocationCounter.h"
 #include "BmpTestFile.h"
 
+using namespace spheres;
+
 namespace {
 
 using bmptest::BmpFile;

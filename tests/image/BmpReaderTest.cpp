@@ -22,6 +22,8 @@
 
 #include "BmpTestFile.h"
 
+using namespace spheres;
+
 using bmptest::BmpFile;
 using bmptest::Bytes;
 using bmptest::loadBytes;

@@ -10,6 +10,8 @@
 
 #include <spheres/image/BmpReader.h>
 
+using namespace spheres;
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -8,6 +8,8 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
+using namespace spheres;
+
 namespace {
 
 using Vec4 = std::array<float, 4>;

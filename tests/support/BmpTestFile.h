@@ -82,7 +82,7 @@ inline BmpFile uncompressed(std::int32_t width, std::int32_t height, std::int16_
     return file;
 }
 
-inline bool loadBytes(BmpReader& reader, const std::string& bytes) {
+inline bool loadBytes(spheres::BmpReader& reader, const std::string& bytes) {
     std::istringstream stream(bytes);
     return reader.load(stream);
 }

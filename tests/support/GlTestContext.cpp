@@ -5,6 +5,8 @@
 
 #include <spheres/platform/ContextHints.h>
 
+using namespace spheres;
+
 bool glContextRequired() {
     return std::getenv("SPHERES_REQUIRE_GL") != nullptr;
 }

@@ -7,6 +7,8 @@
 #include "GlTestContext.h"
 #include "TextPicture.h"
 
+using namespace spheres;
+
 namespace {
 
 // Renders text the way the overlay does: a window matrix of one unit per pixel, with the

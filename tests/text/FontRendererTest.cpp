@@ -11,6 +11,8 @@
 #include <spheres/text/EmbeddedFont.h>
 #include "GlTestContext.h"
 
+using namespace spheres;
+
 namespace {
 
 class FontRendererTest : public ::testing::Test {

@@ -8,6 +8,8 @@
 #include "Scene.h"
 #include "TextPicture.h"
 
+using namespace spheres;
+
 namespace {
 
 // The overlay as the demo draws it, over a cleared frame. The global text renderer keeps its

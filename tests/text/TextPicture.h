@@ -33,17 +33,18 @@ inline Picture readFramebuffer(int width, int height) {
 // on the baseline, y up, ink tinted by the colour: what the renderer draws at one texel per
 // pixel over black. Only inked texels are written: glyph quads blend, so a neighbour's blank
 // margin does not erase ink.
-inline void pasteText(Picture& picture, const FontTables& tables, int x, int y,
+inline void pasteText(Picture& picture, const spheres::FontTables& tables, int x, int y,
                       const std::string& text, const float color[3]) {
     int pen = 0;
     for (unsigned char c : text) {
-        const Glyph& glyph = tables.glyphs.at(c);
+        const spheres::Glyph& glyph = tables.glyphs.at(c);
         int left = x + pen + glyph.xoffset;
         int top = y + tables.base - glyph.yoffset;
         for (int row = 0; row < glyph.height; ++row) {
             for (int column = 0; column < glyph.width; ++column) {
                 std::uint8_t coverage =
-                    embeddedFontAtlas[(glyph.y + row) * embeddedFontAtlasWidth + glyph.x + column];
+                    spheres::embeddedFontAtlas[(glyph.y + row) * spheres::embeddedFontAtlasWidth +
+                                               glyph.x + column];
                 if (coverage == 0) {
                     continue;
                 }

@@ -264,6 +264,8 @@ std::string sourceText(const std::vector<std::string>& lines,
            "\n"
            "#include <spheres/text/EmbeddedFont.h>\n"
            "\n"
+           "namespace spheres {\n"
+           "\n"
            "const char embeddedFontDescriptor[] =\n";
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const std::vector<std::string> pieces = wrappedLiteral(cString(lines[i]) + "\\n");
@@ -290,7 +292,9 @@ std::string sourceText(const std::vector<std::string>& lines,
         }
     }
     out << "};\n"
-           "// clang-format on\n";
+           "// clang-format on\n"
+           "\n"
+           "}  // namespace spheres\n";
     return out.str();
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+namespace spheres {
+
 // The compiled-in font, the X11 misc-fixed 10x20 font for ISO 8859-1 (public domain): a BMFont
 // text descriptor for FontTables::readDescriptor and its one 8-bit atlas page
 // (embeddedFontAtlasWidth x embeddedFontAtlasHeight bytes, top row first, 0 or 255). Both are
@@ -9,3 +11,5 @@ constexpr int embeddedFontAtlasWidth = 256;
 constexpr int embeddedFontAtlasHeight = 80;
 extern const char embeddedFontDescriptor[];
 extern const unsigned char embeddedFontAtlas[embeddedFontAtlasWidth * embeddedFontAtlasHeight];
+
+}  // namespace spheres

@@ -5,6 +5,8 @@
 #include <string>
 #include <utility>
 
+namespace spheres {
+
 // The bitmap font's tables, parsed from a BMFont text descriptor without any GL context: glyph
 // rectangles and advances in atlas pixels, kerning amounts, the line height and baseline.
 // FontRenderer owns one of these and adds the GL objects; a program may also use them alone,
@@ -85,3 +87,5 @@ struct FontTables {
     // Converts every glyph rectangle to texture coordinates with invScaleW and invScaleH.
     void computeTexCoords();
 };
+
+}  // namespace spheres

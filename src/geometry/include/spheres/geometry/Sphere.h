@@ -5,6 +5,8 @@
 #include <iostream>
 #include <vector>
 
+namespace spheres {
+
 // A latitude/longitude (UV) sphere mesh built on the CPU, once, by the constructor, for drawing
 // with any API: the lists and the interleaved records are ready for vertex and index buffers.
 // The object owns the mesh; pointers and references from the getters stay valid while it lives
@@ -102,3 +104,5 @@ private:
 // product of its edges is 0.000001 long or shorter.
 std::array<float, 3> triangleNormal(float x1, float y1, float z1, float x2, float y2, float z2,
                                     float x3, float y3, float z3);
+
+}  // namespace spheres

@@ -2,6 +2,8 @@
 
 #include <epoxy/gl.h>
 
+namespace spheres {
+
 // Desktop OpenGL 3.3 core and OpenGL ES 3.0 (WebGL 2, the web build) differ in a few calls.
 // Of the GL code, these and glslPrelude (Shader.h) are the only places that know which of the
 // two is built.
@@ -32,3 +34,5 @@ void drawTriangleStrip(GLsizei count);
 // edge twice, as the desktop draws it) or as GL_POINTS on each corner.
 void drawTriangleElementsAs(PolygonMode mode, GLsizei count, const GLuint* indices);
 void drawTriangleStripAs(PolygonMode mode, GLsizei count);
+
+}  // namespace spheres

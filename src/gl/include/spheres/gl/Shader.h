@@ -13,6 +13,8 @@
 
 #include <epoxy/gl.h>
 
+namespace spheres {
+
 // The text every stage starts with: the GLSL version (and, for GLSL ES, default precisions).
 // GLSL 3.30 core on the desktop, GLSL ES 3.00 in the web build and in any OpenGL ES context
 // that the desktop tests make to check the same sources.
@@ -30,3 +32,5 @@ ShaderProgram buildShaderProgram(const char* vertexSource, const char* fragmentS
 
 bool shaderCompiled(GLuint shader);
 bool programLinked(GLuint program);
+
+}  // namespace spheres

@@ -4,6 +4,8 @@
 #include <memory>
 #include <string>
 
+namespace spheres {
+
 // Reads a Windows BMP into one packed, top-down pixel array, in file channel order (pixels) and
 // red first (pixelsRgb): rows of width * bitCount / 8 bytes without padding, the top row first,
 // ready for a texture upload. The reader owns the arrays; their pointers stay valid until the
@@ -81,3 +83,5 @@ private:
 // Exchanges the rows of data top to bottom, in place; rows are width * bytesPerPixel bytes
 // with no gap. Does nothing for a null array or non-positive sizes.
 void flipVertical(unsigned char* data, int width, int rows, int bytesPerPixel);
+
+}  // namespace spheres

@@ -1,5 +1,7 @@
 #pragma once
 
+namespace spheres {
+
 // A 4 x 4 single-precision matrix acting on column vectors, stored column-major: the element
 // in row r and column c is m[4 * c + r], so the translation sits in m[12..14] and the array can
 // go to glUniformMatrix4fv unchanged (transpose GL_FALSE).
@@ -32,3 +34,5 @@ Mat4 operator*(const Mat4& a, const Mat4& b);
 // Symmetric frustum looking down -Z; depth maps near to -1 and far to +1.
 Mat4 perspectiveMatrix(float fovY, float aspect, float near, float far);
 Mat4 orthoMatrix(float left, float right, float bottom, float top, float near, float far);
+
+}  // namespace spheres

@@ -7,6 +7,8 @@
 #endif
 #include <GLFW/glfw3.h>
 
+namespace spheres {
+
 // Asks GLFW for the OpenGL 3.3 core profile that every window of the project draws with.
 // macOS creates core contexts only when they are also forward-compatible.
 inline void requestCoreContextHints() {
@@ -17,3 +19,5 @@ inline void requestCoreContextHints() {
     glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
 #endif
 }
+
+}  // namespace spheres

@@ -6,6 +6,8 @@
 #include <spheres/math/Mat4.h>
 #include <spheres/text/FontDescriptor.h>
 
+namespace spheres {
+
 // Draws 8-bit, NUL-terminated strings with the compiled-in bitmap font, one textured quad and
 // one draw call per character, through a small shader program of its own (built as in
 // spheres/gl/Shader.h).
@@ -83,3 +85,5 @@ private:
     float angle = 0;
     Mat4 viewProjection;
 };
+
+}  // namespace spheres
