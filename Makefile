@@ -1,33 +1,47 @@
-# The two commands: `make run` and `make test`. Both install missing system packages first.
+# The two commands: `make run` and `make test`. Each installs the missing system packages it
+# needs first (scripts/install-deps.sh: the run list, or the run and test lists).
 BUILD ?= build
 CMAKE_FLAGS ?=
 FUZZ_SECONDS ?= 60
 
-.PHONY: all deps run test test-unit test-gl test-gl-asan test-libcxx windows test-windows bench \
+.PHONY: all deps deps-test deps-dev run test test-unit test-gl test-gl-asan test-libcxx windows test-windows bench \
 	fuzz font format clean deps-web web run-web test-web desktop-pictures
 
 all: run
 
 deps:
-	@bash scripts/install-deps.sh
+	@bash scripts/install-deps.sh --run
 
-# The builds that tests and benchmarks use treat warnings as errors; a plain configure does not.
+deps-test:
+	@bash scripts/install-deps.sh --test
+
+deps-dev:
+	@bash scripts/install-deps.sh --dev
+
+# The builds that tests and benchmarks use treat warnings as errors and ask for the tests, so a
+# missing test library stops their configure; make run's is a plain configure in its own folder.
 WERROR := -DSPHERES_WERROR=ON
+TESTS := -DSPHERES_BUILD_TESTS=ON
+
+$(BUILD)/run/build.ninja:
+	cmake -S . -B $(BUILD)/run -G Ninja -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
 
 $(BUILD)/release/build.ninja:
-	cmake -S . -B $(BUILD)/release -G Ninja -DCMAKE_BUILD_TYPE=Release $(WERROR) $(CMAKE_FLAGS)
+	cmake -S . -B $(BUILD)/release -G Ninja -DCMAKE_BUILD_TYPE=Release $(TESTS) $(WERROR) \
+		$(CMAKE_FLAGS)
 
 $(BUILD)/asan/build.ninja:
 	cmake -S . -B $(BUILD)/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSPHERES_SANITIZE=ON \
-		$(WERROR) $(CMAKE_FLAGS)
+		$(TESTS) $(WERROR) $(CMAKE_FLAGS)
 
-run: deps $(BUILD)/release/build.ninja
-	cmake --build $(BUILD)/release --target spheres
-	bash scripts/run-demo.sh $(BUILD)/release/src/app/spheres
+run: deps $(BUILD)/run/build.ninja
+	cmake --build $(BUILD)/run --target spheres
+	bash scripts/run-demo.sh $(BUILD)/run/src/app/spheres
 
-# Unit tests under the sanitizers, then the GL and end-to-end tests on Xvfb in a normal build
-# and under the sanitizers.
-test: deps
+# Unit tests (with the formatting and script checks) under the sanitizers, then the GL and
+# end-to-end tests on Xvfb in a normal build and under the sanitizers. The libc++, Windows and
+# browser suites are test-libcxx, test-windows and test-web.
+test: deps-test
 	$(MAKE) test-unit
 	$(MAKE) test-gl
 	$(MAKE) test-gl-asan
@@ -51,12 +65,12 @@ test-gl-asan: $(BUILD)/asan/build.ninja
 # (the system's is built for libstdc++).
 LIBCXX := -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_CXX_FLAGS=-stdlib=libc++ \
 	-DCMAKE_EXE_LINKER_FLAGS=-stdlib=libc++
-test-libcxx: deps
+test-libcxx: deps-dev
 	bash scripts/build-googletest.sh $(BUILD)/libcxx/googletest $(abspath $(BUILD))/libcxx/prefix \
 		$(LIBCXX)
 	cmake -S . -B $(BUILD)/libcxx/spheres -G Ninja -DCMAKE_BUILD_TYPE=Debug \
 		-DCMAKE_PREFIX_PATH=$(abspath $(BUILD))/libcxx/prefix -DSPHERES_GL_TESTS=OFF $(LIBCXX) \
-		$(WERROR) $(CMAKE_FLAGS)
+		$(TESTS) $(WERROR) $(CMAKE_FLAGS)
 	cmake --build $(BUILD)/libcxx/spheres
 	cd $(BUILD)/libcxx/spheres && ctest --output-on-failure -L unit -j 4
 
@@ -73,12 +87,12 @@ windows:
 		-DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64-x86_64.cmake \
 		-DSPHERES_WINDOWS_PREFIX=$(WINDOWS)/prefix \
 		"-DCMAKE_CROSSCOMPILING_EMULATOR=env;WINEPREFIX=$(WINDOWS)/wine;$(CURDIR)/scripts/windows/wine.sh" \
-		$(WERROR) $(CMAKE_FLAGS) >/dev/null
+		$(TESTS) $(WERROR) $(CMAKE_FLAGS) >/dev/null
 	cmake --build $(WINDOWS)/spheres
 	bash scripts/windows/package.sh $(WINDOWS)/spheres/src/app/spheres.exe \
 		$(WINDOWS)/spheres-windows-x64.zip
 
-test-windows: windows $(BUILD)/release/build.ninja
+test-windows: windows deps-test $(BUILD)/release/build.ninja
 	cmake --build $(BUILD)/release --target spheres
 	$(WINE) python3 scripts/windows/run-tests.py $(WINDOWS)/spheres unit
 	$(WINE) scripts/with-xvfb.sh python3 scripts/windows/run-tests.py $(WINDOWS)/spheres gl
@@ -87,19 +101,19 @@ test-windows: windows $(BUILD)/release/build.ninja
 	$(WINE) scripts/with-xvfb.sh bash scripts/windows/check-demo.sh \
 		$(WINDOWS)/unpacked/spheres/spheres.exe $(BUILD)/release/src/app/spheres $(WINDOWS)
 
-bench: deps
+bench: deps-dev
 	cmake -S . -B $(BUILD)/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DSPHERES_BUILD_BENCH=ON \
 		-DSPHERES_BUILD_TESTS=OFF $(WERROR) $(CMAKE_FLAGS)
 	cmake --build $(BUILD)/bench
 	bash scripts/run-bench.sh $(BUILD)/bench
 
-fuzz: deps
+fuzz: deps-dev
 	CC=clang CXX=clang++ cmake -S . -B $(BUILD)/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 		-DSPHERES_BUILD_FUZZ=ON -DSPHERES_BUILD_TESTS=OFF $(CMAKE_FLAGS)
 	cmake --build $(BUILD)/fuzz
 	bash scripts/run-fuzz.sh $(BUILD)/fuzz $(FUZZ_SECONDS)
 
-font: deps
+font: deps-dev
 	cmake -S . -B $(BUILD)/fontgen -G Ninja -DCMAKE_BUILD_TYPE=Release -DSPHERES_BUILD_FONTGEN=ON \
 		-DSPHERES_BUILD_TESTS=OFF $(CMAKE_FLAGS)
 	cmake --build $(BUILD)/fontgen --target fontgen
@@ -133,7 +147,7 @@ run-web: web $(WEB_NPM)
 DESKTOP_PICTURES = $(addprefix $(BUILD)/release/tests/app/end-to-end/, \
 	fill.png wireframe.png points.png inside-out.png turned.png farther.png)
 
-desktop-pictures: deps $(BUILD)/release/build.ninja
+desktop-pictures: deps-test $(BUILD)/release/build.ninja
 	cmake --build $(BUILD)/release --target spheres
 	@stale=""; \
 	for picture in $(DESKTOP_PICTURES); do \

@@ -1,17 +1,20 @@
 # Finds the libraries the build needs; each missing one stops the configure with one message
-# that names the package to install. scripts/install-deps.sh installs all of them.
+# that names the package to install. scripts/install-deps.sh installs them: the demo's with
+# --run, the tests' with --test, the benchmarks' with --dev.
 
-# spheres_missing(<what> <packages>) stops with the packages that provide <what>.
-function(spheres_missing what packages)
-    message(FATAL_ERROR "${what} not found. Run scripts/install-deps.sh, or install ${packages}."
-                        " With the library elsewhere, add its prefix to CMAKE_PREFIX_PATH.")
+# spheres_missing(<what> <packages> <list>) stops with the packages that provide <what> and the
+# installer's list that has them.
+function(spheres_missing what packages list)
+    message(FATAL_ERROR "${what} not found. Run scripts/install-deps.sh --${list}, or install "
+                        "${packages}. With the library elsewhere, add its prefix to "
+                        "CMAKE_PREFIX_PATH.")
 endfunction()
 
 find_package(glfw3 3.3 CONFIG QUIET)
 if(NOT TARGET glfw)
     spheres_missing("GLFW 3.3 or newer (glfw3Config.cmake)"
         "libglfw3-dev (Debian, Ubuntu), glfw-devel (Fedora), glfw (Arch, Homebrew), \
-libglfw-devel (openSUSE) or glfw3 (vcpkg)")
+libglfw-devel (openSUSE) or glfw3 (vcpkg)" run)
 endif()
 
 find_package(PkgConfig QUIET)
@@ -21,46 +24,53 @@ endif()
 if(NOT TARGET PkgConfig::EPOXY)
     spheres_missing("libepoxy (through pkg-config)"
         "pkg-config with libepoxy-dev (Debian, Ubuntu), libepoxy-devel (Fedora, openSUSE), \
-libepoxy (Arch), pkgconf and libepoxy (Homebrew) or pkgconf and libepoxy (vcpkg)")
+libepoxy (Arch), pkgconf and libepoxy (Homebrew) or pkgconf and libepoxy (vcpkg)" run)
 endif()
 
-if(SPHERES_BUILD_TESTS)
-    find_package(GTest CONFIG QUIET)
-    if(NOT TARGET GTest::gtest_main OR NOT TARGET GTest::gmock)
-        spheres_missing("GoogleTest with GoogleMock (GTestConfig.cmake)"
-            "googletest, libgtest-dev and libgmock-dev (Debian, Ubuntu), gtest-devel and \
-gmock-devel (Fedora), gtest (Arch), gtest and gmock (openSUSE), googletest (Homebrew) or gtest \
-(vcpkg); or configure with -DSPHERES_BUILD_TESTS=OFF")
-    endif()
+# The tests' libraries are looked for whatever the options, since the tests' default depends on
+# them: SPHERES_TEST_LIBRARIES_MISSING lists each one not found with the packages that provide
+# it. glm is the tests' reference for the matrices; stb_image the benchmarks' peer reader and
+# the tests' PNG writer. Both are header-only.
+set(SPHERES_TEST_LIBRARIES_MISSING "")
+find_package(GTest CONFIG QUIET)
+if(NOT TARGET GTest::gtest_main OR NOT TARGET GTest::gmock)
+    list(APPEND SPHERES_TEST_LIBRARIES_MISSING "GoogleTest with GoogleMock (GTestConfig.cmake): \
+googletest, libgtest-dev and libgmock-dev (Debian, Ubuntu), gtest-devel and gmock-devel \
+(Fedora), gtest (Arch), gtest and gmock (openSUSE), googletest (Homebrew) or gtest (vcpkg)")
 endif()
 
-if(SPHERES_BUILD_TESTS OR SPHERES_BUILD_BENCH)
-    # glm is the tests' reference for the matrices; stb_image the benchmarks' peer reader and
-    # the tests' PNG writer. Both are header-only.
-    find_package(glm CONFIG QUIET)
-    if(NOT TARGET glm::glm)
-        find_path(SPHERES_GLM_INCLUDE_DIR glm/glm.hpp)
-        if(NOT SPHERES_GLM_INCLUDE_DIR)
-            spheres_missing("glm"
-                "libglm-dev (Debian, Ubuntu), glm-devel (Fedora), glm (Arch, Homebrew, vcpkg) \
-or glm-devel (openSUSE)")
-        endif()
+find_package(glm CONFIG QUIET)
+if(NOT TARGET glm::glm)
+    find_path(SPHERES_GLM_INCLUDE_DIR glm/glm.hpp)
+    if(SPHERES_GLM_INCLUDE_DIR)
         add_library(glm::glm INTERFACE IMPORTED)
         set_target_properties(glm::glm PROPERTIES
             INTERFACE_INCLUDE_DIRECTORIES "${SPHERES_GLM_INCLUDE_DIR}")
+    else()
+        list(APPEND SPHERES_TEST_LIBRARIES_MISSING "glm: libglm-dev (Debian, Ubuntu), glm-devel \
+(Fedora, openSUSE) or glm (Arch, Homebrew, vcpkg)")
     endif()
+endif()
 
-    find_path(SPHERES_STB_INCLUDE_DIR stb_image_write.h PATH_SUFFIXES stb)
-    find_path(SPHERES_STB_IMAGE_INCLUDE_DIR stb_image.h PATH_SUFFIXES stb)
-    if(NOT SPHERES_STB_INCLUDE_DIR OR NOT SPHERES_STB_IMAGE_INCLUDE_DIR)
-        spheres_missing("stb_image.h and stb_image_write.h"
-            "libstb-dev (Debian, Ubuntu), stb_image-devel and stb_image_write-devel (Fedora), \
-stb (Arch, vcpkg); elsewhere put the two headers in a folder on CMAKE_PREFIX_PATH/include")
-    endif()
+find_path(SPHERES_STB_INCLUDE_DIR stb_image_write.h PATH_SUFFIXES stb)
+find_path(SPHERES_STB_IMAGE_INCLUDE_DIR stb_image.h PATH_SUFFIXES stb)
+if(SPHERES_STB_INCLUDE_DIR AND SPHERES_STB_IMAGE_INCLUDE_DIR)
     add_library(spheres_stb INTERFACE)
     # Third-party code: its warnings are not ours to fix.
     target_include_directories(spheres_stb SYSTEM INTERFACE
         "${SPHERES_STB_INCLUDE_DIR}" "${SPHERES_STB_IMAGE_INCLUDE_DIR}")
+else()
+    list(APPEND SPHERES_TEST_LIBRARIES_MISSING "stb_image.h and stb_image_write.h: libstb-dev \
+(Debian, Ubuntu), stb_image-devel and stb_image_write-devel (Fedora), stb (Arch, vcpkg), or \
+elsewhere put the two headers in a folder on CMAKE_PREFIX_PATH/include")
+endif()
+
+if(SPHERES_BUILD_BENCH AND (NOT TARGET glm::glm OR NOT TARGET spheres_stb))
+    set(missing ${SPHERES_TEST_LIBRARIES_MISSING})
+    list(FILTER missing EXCLUDE REGEX "^GoogleTest")
+    string(REPLACE ";" "; " missing "${missing}")
+    message(FATAL_ERROR "The benchmarks need glm and stb. Not found: ${missing}. Run "
+                        "scripts/install-deps.sh --dev, or install those packages.")
 endif()
 
 if(SPHERES_BUILD_BENCH)
@@ -68,6 +78,6 @@ if(SPHERES_BUILD_BENCH)
     if(NOT TARGET benchmark::benchmark)
         spheres_missing("Google Benchmark (benchmarkConfig.cmake)"
             "libbenchmark-dev (Debian, Ubuntu), google-benchmark-devel (Fedora), benchmark (Arch), \
-google-benchmark (Homebrew) or benchmark (vcpkg)")
+google-benchmark (Homebrew) or benchmark (vcpkg)" dev)
     endif()
 endif()

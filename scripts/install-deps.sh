@@ -1,38 +1,50 @@
 #!/usr/bin/env bash
 # Installs the system packages this project needs, only those that are missing, with the
-# system's own package manager. The one list of system dependencies: add new ones here, under
-# each system's name for them.
-# Usage: scripts/install-deps.sh [--dry-run] [--windows | --web]
-#   --dry-run  print the one command that installs the whole list here, and install nothing
-#   --windows  the cross-build and wine run of `make test-windows` instead (Debian, Ubuntu)
-#   --web      the browser build and its tests of `make web`, `make test-web` (Debian, Ubuntu)
-# SPHERES_OS=debian|ubuntu|fedora|arch|opensuse|macos overrides the detection.
+# system's own package manager. The one list of system dependencies, split by purpose: add new
+# ones to the list of what needs them, under each system's name for them.
+usage="usage: scripts/install-deps.sh [--dry-run] [--run] [--test] [--dev] [--windows] [--web] [--all]
+  --run      build and run the demo (the default): compiler, CMake, Ninja, pkg-config, GLFW,
+             libepoxy; on Linux without a display also Xvfb and the tools make run uses there
+  --test     --run and make test: GoogleTest, glm, stb, Xvfb, Mesa, xdotool, ImageMagick,
+             clang-format, FreeType and the misc-fixed fonts (for the font generator's test)
+  --dev      --test and make bench, fuzz, font, test-libcxx: Google Benchmark, clang with its
+             fuzzing runtime, LLVM's libc++
+  --windows  make windows and make test-windows: mingw-w64, wine, ... (Debian, Ubuntu)
+  --web      make web and make test-web: Emscripten, Chromium, Node.js, npm (Debian, Ubuntu)
+  --all      every list this system has
+  --dry-run  print each chosen list as the command that installs it, one a line, and its
+             name in a comment; install nothing
+SPHERES_OS=debian|ubuntu|fedora|arch|opensuse|macos overrides the detection."
 set -euo pipefail
 
 dry_run=""
-windows=""
-web=""
+chosen=()
 for argument in "$@"; do
     case $argument in
     --dry-run) dry_run=1 ;;
-    --windows) windows=1 ;;
-    --web) web=1 ;;
+    --run | --test | --dev | --windows | --web | --all) chosen+=("${argument#--}") ;;
     *)
-        echo "usage: scripts/install-deps.sh [--dry-run] [--windows | --web]" >&2
+        echo "$usage" >&2
         exit 2
         ;;
     esac
 done
+[[ ${#chosen[@]} -eq 0 ]] && chosen=(run)
 
-# debian, ubuntu, fedora, arch, opensuse or macos from the OS and /etc/os-release; the
-# families' relatives (Mint, Rocky, Manjaro, ...) count as their family.
+# Only the installer's test sets this: a scratch root whose etc/os-release, usr/lib/os-release
+# and var/lib/dpkg stand in for the system's.
+test_root=${SPHERES_TEST_ROOT:-}
+
+# debian, ubuntu, fedora, arch, opensuse or macos from the OS and os-release; the families'
+# relatives (Mint, Rocky, Manjaro, ...) count as their family.
 detect_os() {
     if [[ $(uname -s) == Darwin ]]; then
         echo macos
         return
     fi
-    local id="" like=""
-    local release=${SPHERES_OS_RELEASE:-/etc/os-release}  # another file only in its test
+    local id="" like="" release=$test_root/etc/os-release
+    # os-release(5): /etc/os-release first, /usr/lib/os-release when there is none.
+    [[ -r $release ]] || release=$test_root/usr/lib/os-release
     if [[ -r $release ]]; then
         id=$(. "$release" && echo "${ID:-}")
         like=$(. "$release" && echo "${ID_LIKE:-}")
@@ -43,104 +55,141 @@ detect_os() {
         opensuse* | suse | sles) echo opensuse && return ;;
         esac
     done
-    echo "unknown:${id:-no ID in $release}"
+    echo "unknown:${id:-no ID in /etc/os-release or /usr/lib/os-release}"
 }
 os=${SPHERES_OS:-$(detect_os)}
 
-# By role, in the same order for every system: build tools; GLFW and libepoxy; GoogleTest,
-# GoogleMock, Google Benchmark, glm and stb; Xvfb, xauth, Mesa's software renderer, xdotool
-# and ImageMagick for the GL tests; clang with its fuzzing runtime, FreeType and the misc-fixed
-# fonts for `make fuzz` and the font generator; LLVM's libc++ for `make test-libcxx`.
+# make run falls back to a private Xvfb on Linux with neither DISPLAY nor WAYLAND_DISPLAY
+# (scripts/run-demo.sh), and then needs what the GL tests use too.
+headless=""
+if [[ $os != macos && -z ${DISPLAY:-} && -z ${WAYLAND_DISPLAY:-} ]]; then
+    headless=1
+fi
+
+# Per system: run (build tools, GLFW, libepoxy); display (Xvfb, xauth, Mesa's software
+# renderer, xdotool, ImageMagick); test (GoogleTest, GoogleMock, glm, stb, the display list,
+# clang-format, FreeType and the misc-fixed fonts); dev (Google Benchmark, clang with its
+# fuzzing runtime, libc++). windows and web only on Debian and Ubuntu.
+windows=() web=()
 case $os in
 debian | ubuntu)
-    packages=(build-essential cmake ninja-build pkg-config
-        libglfw3-dev libepoxy-dev
-        googletest libgtest-dev libgmock-dev libbenchmark-dev libglm-dev libstb-dev
-        xvfb xauth libgl1-mesa-dri xdotool imagemagick
-        clang libfreetype-dev xfonts-base
-        libc++-dev libc++abi-dev)
+    run=(build-essential cmake ninja-build pkg-config libglfw3-dev libepoxy-dev)
+    display=(xvfb xauth libgl1-mesa-dri xdotool imagemagick)
+    # clang-format only here: the committed style is clang-format 14's, which Debian 12 and
+    # Ubuntu 22.04 ship; elsewhere the formatting check skips.
+    test=(googletest libgtest-dev libgmock-dev libglm-dev libstb-dev "${display[@]}"
+        clang-format libfreetype-dev xfonts-base)
+    dev=(libbenchmark-dev clang libc++-dev libc++abi-dev)
     # Debian packs the sanitizer and fuzzer runtimes apart; Ubuntu 22.04 ships them inside
     # clang's own packages and has no libclang-rt-dev.
-    [[ $os == debian ]] && packages+=(libclang-rt-dev)
-    if [[ -n $windows ]]; then
-        # The mingw-w64 cross compilers, wine, dpkg-source for `apt-get source` and meson for
-        # libepoxy.
-        packages=(mingw-w64 wine wine64 dpkg-dev meson cmake ninja-build
-            xvfb xauth xdotool imagemagick libgl1-mesa-dri)
-    fi
-    if [[ -n $web ]]; then
-        # Emscripten; a Chromium to test in (Ubuntu's comes through its old name) and Node.js
-        # with npm for the driver.
-        chromium=chromium
-        [[ $os == ubuntu ]] && chromium=chromium-browser
-        packages=(emscripten cmake ninja-build "$chromium" nodejs npm)
-    fi
+    [[ $os == debian ]] && dev+=(libclang-rt-dev)
+    # The mingw-w64 cross compilers, wine, dpkg-source for `apt-get source` and meson for
+    # libepoxy, and the display list for running the tests under wine.
+    windows=(mingw-w64 wine wine64 dpkg-dev meson cmake ninja-build "${display[@]}")
+    # Emscripten; a Chromium to test in (Ubuntu's comes through its old name) and Node.js with
+    # npm for the driver.
+    chromium=chromium
+    [[ $os == ubuntu ]] && chromium=chromium-browser
+    web=(emscripten cmake ninja-build "$chromium" nodejs npm)
     install=(apt-get install -y)
     ;;
 fedora)
-    packages=(gcc-c++ cmake ninja-build pkgconf-pkg-config
-        glfw-devel libepoxy-devel
-        gtest-devel gmock-devel google-benchmark-devel glm-devel stb_image-devel
-        stb_image_write-devel
-        xorg-x11-server-Xvfb xorg-x11-xauth mesa-dri-drivers xdotool ImageMagick
-        clang compiler-rt freetype-devel xorg-x11-fonts-misc
-        libcxx-devel libcxxabi-devel)
+    run=(gcc-c++ cmake ninja-build pkgconf-pkg-config glfw-devel libepoxy-devel)
+    display=(xorg-x11-server-Xvfb xorg-x11-xauth mesa-dri-drivers xdotool ImageMagick)
+    test=(gtest-devel gmock-devel glm-devel stb_image-devel stb_image_write-devel
+        "${display[@]}" freetype-devel xorg-x11-fonts-misc)
+    dev=(google-benchmark-devel clang compiler-rt libcxx-devel libcxxabi-devel)
     install=(dnf install -y)
     ;;
 arch)
-    packages=(base-devel cmake ninja pkgconf
-        glfw libepoxy
-        gtest benchmark glm stb
-        xorg-server-xvfb xorg-xauth mesa xdotool imagemagick
-        clang compiler-rt freetype2 xorg-fonts-misc
-        libc++ libc++abi)
+    run=(base-devel cmake ninja pkgconf glfw libepoxy)
+    display=(xorg-server-xvfb xorg-xauth mesa xdotool imagemagick)
+    test=(gtest glm stb "${display[@]}" freetype2 xorg-fonts-misc)
+    dev=(benchmark clang compiler-rt libc++ libc++abi)
     install=(pacman -S --needed --noconfirm)
     ;;
 opensuse)
-    packages=(gcc-c++ cmake ninja pkgconf-pkg-config
-        libglfw-devel libepoxy-devel
-        gtest gmock benchmark-devel glm-devel stb-devel
-        xorg-x11-server-Xvfb xauth Mesa-dri xdotool ImageMagick
-        clang compiler-rt freetype2-devel xorg-x11-fonts
-        libc++-devel libc++abi-devel)
+    run=(gcc-c++ cmake ninja pkgconf-pkg-config libglfw-devel libepoxy-devel)
+    display=(xorg-x11-server-Xvfb xauth Mesa-dri xdotool ImageMagick)
+    test=(gtest gmock glm-devel stb-devel "${display[@]}" freetype2-devel xorg-x11-fonts)
+    dev=(benchmark-devel clang compiler-rt libc++-devel libc++abi-devel)
     install=(zypper --non-interactive install)
     ;;
 macos)
     # Apple's clang and libc++ come with the Command Line Tools; the window opens on the
     # desktop, so there is no Xvfb. Homebrew has no stb: put stb_image.h and
     # stb_image_write.h in $(brew --prefix)/include by hand.
-    packages=(cmake ninja pkgconf
-        glfw libepoxy
-        googletest google-benchmark glm
-        imagemagick
-        llvm freetype)
+    run=(cmake ninja pkgconf glfw libepoxy)
+    display=()
+    test=(googletest glm imagemagick freetype)
+    dev=(google-benchmark llvm)
     install=(brew install)
     ;;
 *)
-    echo "error: no package list for this system (${os#unknown:}). Install by hand: a C++17" \
-        "compiler, CMake 3.16+, Ninja, pkg-config, GLFW 3.3+, libepoxy, GoogleTest with" \
-        "GoogleMock, Google Benchmark, glm, stb; for the GL tests Xvfb, xauth, Mesa, xdotool" \
-        "and ImageMagick. Or set SPHERES_OS to debian, ubuntu, fedora, arch, opensuse or" \
-        "macos if one of those lists fits." >&2
+    echo "error: no package list for this system (${os#unknown:}). Install by hand: to run, a" \
+        "C++17 compiler, CMake 3.16+, Ninja, pkg-config, GLFW 3.3+ and libepoxy; to test," \
+        "GoogleTest with GoogleMock, glm, stb, Xvfb, xauth, Mesa, xdotool and ImageMagick." \
+        "Or set SPHERES_OS to debian, ubuntu, fedora, arch, opensuse or macos if one of those" \
+        "lists fits." >&2
     exit 1
     ;;
 esac
-if [[ -n $windows && $os != debian && $os != ubuntu ]]; then
-    echo "error: make test-windows builds with Debian's mingw-w64, wine64 and source packages;" \
-        "run it on Debian or Ubuntu" >&2
-    exit 1
-fi
-if [[ -n $web && $os != debian && $os != ubuntu ]]; then
-    echo "error: the package list of make web is Debian's and Ubuntu's; elsewhere install" \
-        "Emscripten, Chromium (or set CHROMIUM to another Chromium-based browser), Node.js and" \
-        "npm by hand" >&2
-    exit 1
-fi
+[[ -n $headless ]] && run+=("${display[@]}")
 
-if [[ -n $dry_run ]]; then
-    echo "${install[*]} ${packages[*]}"
-    exit 0
-fi
+# The chosen lists in a fixed order; test implies run, dev implies test.
+lists=()
+want() {
+    local name
+    for name in "${chosen[@]}"; do
+        case $name in
+        all) return 0 ;;
+        run) [[ $1 == run ]] && return 0 ;;
+        test) [[ $1 == run || $1 == test ]] && return 0 ;;
+        dev) [[ $1 == run || $1 == test || $1 == dev ]] && return 0 ;;
+        *) [[ $1 == "$name" ]] && return 0 ;;
+        esac
+    done
+    return 1
+}
+for name in run test dev; do
+    want "$name" && lists+=("$name")
+done
+for name in windows web; do
+    want "$name" || continue
+    if [[ $os != debian && $os != ubuntu ]]; then
+        # --all takes the lists this system has; naming one it lacks is an error.
+        [[ " ${chosen[*]} " == *" all "* && " ${chosen[*]} " != *" $name "* ]] && continue
+        if [[ $name == windows ]]; then
+            echo "error: make test-windows builds with Debian's mingw-w64, wine64 and source" \
+                "packages; run it on Debian or Ubuntu" >&2
+        else
+            echo "error: the package list of make web is Debian's and Ubuntu's; elsewhere" \
+                "install Emscripten, Chromium (or set CHROMIUM to another Chromium-based" \
+                "browser), Node.js and npm by hand" >&2
+        fi
+        exit 1
+    fi
+    lists+=("$name")
+done
+
+packages=()
+for name in "${lists[@]}"; do
+    case $name in
+    run) list=("${run[@]}") ;;
+    test) list=("${test[@]}") ;;
+    dev) list=("${dev[@]}") ;;
+    windows) list=("${windows[@]}") ;;
+    web) list=("${web[@]}") ;;
+    esac
+    if [[ -n $dry_run ]]; then
+        echo "${install[*]} ${list[*]}  # $name"
+        continue
+    fi
+    for p in "${list[@]}"; do
+        [[ " ${packages[*]-} " == *" $p "* ]] || packages+=("$p")
+    done
+done
+[[ -n $dry_run ]] && exit 0
 
 installed() {
     # Node.js and npm may come from elsewhere (NodeSource, nvm): any on the PATH do.
@@ -149,7 +198,14 @@ installed() {
     npm) command -v npm >/dev/null 2>&1 && return 0 ;;
     esac
     case $os in
-    debian | ubuntu) dpkg -s "$1" >/dev/null 2>&1 ;;
+    debian | ubuntu)
+        # Only a package in "install ok installed" is there: dpkg -s also succeeds for one that
+        # was removed but not purged, or is half-installed or unpacked and not configured.
+        local admin=()
+        [[ -n $test_root ]] && admin=(--admindir="$test_root/var/lib/dpkg")
+        dpkg-query ${admin[@]+"${admin[@]}"} -W -f='${Status}\n' "$1" 2>/dev/null |
+            grep -qx 'install ok installed'
+        ;;
     fedora | opensuse) rpm -q --whatprovides "$1" >/dev/null 2>&1 ;;
     arch) pacman -Q "$1" >/dev/null 2>&1 ;;
     macos) brew list --formula "$1" >/dev/null 2>&1 ;;

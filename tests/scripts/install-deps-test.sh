@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# The installer's dry run for every system it knows: one command, that system's package
-# manager, that system's names for the libraries; detection from os-release files of the
-# families' relatives; plain errors elsewhere. On Debian, every name it would install exists.
+# The installer for every system it knows: its dry run prints one command per chosen list, with
+# that system's package manager and names; running needs only the run list; detection from
+# os-release files of the families' relatives, /usr/lib/os-release when /etc has none; plain
+# errors elsewhere. On Debian: every name it would install exists, and a package that is
+# removed, half-installed or unpacked in a scratch dpkg database is installed again.
 # Usage: install-deps-test.sh SOURCE_DIR
 set -uo pipefail
 script=$1/scripts/install-deps.sh
@@ -10,34 +12,70 @@ fail() {
     echo "FAIL: $*" >&2
     failures=$((failures + 1))
 }
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
 
-# id | the command's start | packages it must name (GLFW, libepoxy, GoogleTest, Xvfb or none)
+# The dry run's line of one list (run, test, dev, windows, web), without its comment.
+line_of() {
+    local list=$1
+    shift
+    sed -n "s/  # $list\$//p" <<<"$("$@" 2>&1)"
+}
+on_desktop=(env DISPLAY=:7)
+headless=(env -u DISPLAY -u WAYLAND_DISPLAY)
+
+# id | the command's start | names of the run list | of the test list | of the dev list
 cases=(
-    "debian|apt-get install -y |libglfw3-dev libepoxy-dev libgtest-dev xvfb libclang-rt-dev"
-    "ubuntu|apt-get install -y |libglfw3-dev libepoxy-dev libgtest-dev xvfb"
-    "fedora|dnf install -y |glfw-devel libepoxy-devel gtest-devel xorg-x11-server-Xvfb"
-    "arch|pacman -S --needed --noconfirm |glfw libepoxy gtest xorg-server-xvfb"
-    "opensuse|zypper --non-interactive install |libglfw-devel libepoxy-devel gtest xorg-x11-server-Xvfb"
-    "macos|brew install |glfw libepoxy googletest"
+    "debian|apt-get install -y |libglfw3-dev libepoxy-dev|libgtest-dev xvfb clang-format|libbenchmark-dev libclang-rt-dev"
+    "ubuntu|apt-get install -y |libglfw3-dev libepoxy-dev|libgtest-dev xvfb clang-format|libbenchmark-dev"
+    "fedora|dnf install -y |glfw-devel libepoxy-devel|gtest-devel xorg-x11-server-Xvfb|google-benchmark-devel"
+    "arch|pacman -S --needed --noconfirm |glfw libepoxy|gtest xorg-server-xvfb|benchmark"
+    "opensuse|zypper --non-interactive install |libglfw-devel libepoxy-devel|gtest xorg-x11-server-Xvfb|benchmark-devel"
+    "macos|brew install |glfw libepoxy|googletest|google-benchmark"
 )
+# Never in the run list, whatever the system calls them.
+not_for_running="gtest googletest benchmark clang llvm libc++ freetype xfonts"
 for entry in "${cases[@]}"; do
-    IFS='|' read -r id start names <<<"$entry"
-    output=$(SPHERES_OS=$id bash "$script" --dry-run 2>&1)
+    IFS='|' read -r id start run_names test_names dev_names <<<"$entry"
+    output=$("${on_desktop[@]}" SPHERES_OS=$id bash "$script" --dry-run 2>&1)
     status=$?
     [[ $status -eq 0 ]] || fail "$id: exit status $status: $output"
-    [[ $(wc -l <<<"$output") -eq 1 ]] || fail "$id: more than one line: $output"
-    [[ $output == "$start"* ]] || fail "$id: does not start with '$start': $output"
-    for name in $names; do
-        [[ " $output " == *" $name "* ]] || fail "$id: does not install $name: $output"
+    [[ $(wc -l <<<"$output") -eq 1 && $output == *"  # run" ]] ||
+        fail "$id: the default is not the run list alone: $output"
+    output=$("${on_desktop[@]}" SPHERES_OS=$id bash "$script" --dry-run --dev 2>&1)
+    [[ $(sed 's/.*  # //' <<<"$output" | tr '\n' ' ') == "run test dev " ]] ||
+        fail "$id: --dev should print the run, test and dev lists: $output"
+    for list in run test dev; do
+        line=$(line_of $list "${on_desktop[@]}" SPHERES_OS=$id bash "$script" --dry-run --dev)
+        [[ $line == "$start"* ]] || fail "$id: $list does not start with '$start': $line"
+        names=${list}_names
+        for name in ${!names}; do
+            [[ " $line " == *" $name "* ]] || fail "$id: $list does not install $name: $line"
+        done
     done
+    run_line=$(line_of run "${on_desktop[@]}" SPHERES_OS=$id bash "$script" --dry-run)
+    for word in $not_for_running; do
+        [[ $run_line != *"$word"* ]] || fail "$id: the run list names $word: $run_line"
+    done
+    [[ $run_line != *[Xx]vfb* ]] || fail "$id: the run list on a desktop names Xvfb: $run_line"
 done
-output=$(SPHERES_OS=ubuntu bash "$script" --dry-run)
-[[ " $output " != *" libclang-rt-dev "* ]] || fail "ubuntu: names libclang-rt-dev, absent on 22.04"
-[[ $(SPHERES_OS=macos bash "$script" --dry-run) != *xvfb* ]] || fail "macos: installs Xvfb"
+# Without a display make run falls back to Xvfb on Linux, and its run list brings it.
+for display in "DISPLAY=:7" "WAYLAND_DISPLAY=wayland-1"; do
+    line=$(line_of run env -u DISPLAY -u WAYLAND_DISPLAY "$display" SPHERES_OS=debian \
+        bash "$script" --dry-run)
+    [[ " $line " != *" xvfb "* ]] || fail "$display: the run list names xvfb: $line"
+done
+line=$(line_of run "${headless[@]}" SPHERES_OS=debian bash "$script" --dry-run)
+for name in xvfb xauth xdotool imagemagick; do
+    [[ " $line " == *" $name "* ]] || fail "no display: the run list lacks $name: $line"
+done
+line=$(line_of run "${headless[@]}" SPHERES_OS=macos bash "$script" --dry-run)
+[[ $line != *xvfb* ]] || fail "macos: the run list names Xvfb: $line"
+[[ $(SPHERES_OS=ubuntu bash "$script" --dry-run --all) != *libclang-rt-dev* ]] ||
+    fail "ubuntu: names libclang-rt-dev, absent on 22.04"
 
-# os-release of relatives (lines split at ';') -> family, as the dry run's manager shows.
-release=$(mktemp)
-trap 'rm -f "$release"' EXIT
+# os-release of relatives (lines split at ';') -> family, as the dry run's manager shows; the
+# file in etc/ of a scratch root, or only in usr/lib/ as on systems that have no /etc one.
 detections=(
     'ID=debian|apt-get'
     'ID=linuxmint;ID_LIKE="ubuntu debian"|apt-get'
@@ -47,41 +85,60 @@ detections=(
     'ID=opensuse-tumbleweed;ID_LIKE="opensuse suse"|zypper'
     'ID="opensuse-leap";ID_LIKE="suse opensuse"|zypper'
 )
+root=$scratch/root
+detect() {
+    SPHERES_TEST_ROOT=$root bash "$script" --dry-run 2>&1
+}
 if [[ $(uname -s) != Darwin ]]; then
-    for entry in "${detections[@]}"; do
-        IFS='|' read -r lines manager <<<"$entry"
-        tr ';' '\n' <<<"$lines" >"$release"
-        output=$(SPHERES_OS_RELEASE=$release bash "$script" --dry-run 2>&1)
-        [[ $output == "$manager "* ]] || fail "'$lines' should use $manager: $output"
+    for folder in etc usr/lib; do
+        for entry in "${detections[@]}"; do
+            IFS='|' read -r lines manager <<<"$entry"
+            rm -rf "$root" && mkdir -p "$root/$folder"
+            tr ';' '\n' <<<"$lines" >"$root/$folder/os-release"
+            output=$(detect)
+            [[ $output == "$manager "* ]] || fail "$folder: '$lines' should use $manager: $output"
+        done
     done
-    printf 'ID=alpine\n' >"$release"
-    output=$(SPHERES_OS_RELEASE=$release bash "$script" --dry-run 2>&1)
+    # Both present: /etc/os-release wins.
+    mkdir -p "$root/etc" "$root/usr/lib"
+    printf 'ID=fedora\n' >"$root/etc/os-release"
+    printf 'ID=arch\n' >"$root/usr/lib/os-release"
+    output=$(detect)
+    [[ $output == "dnf "* ]] || fail "etc/os-release should win over usr/lib: $output"
+    rm -rf "$root" && mkdir -p "$root/etc"
+    printf 'ID=alpine\n' >"$root/etc/os-release"
+    output=$(detect)
     status=$?
     [[ $status -ne 0 && $(wc -l <<<"$output") -eq 1 && $output == *"alpine"*"by hand"* ]] ||
         fail "an unknown system should end with one line naming it: status $status: $output"
+    rm -rf "$root" && mkdir -p "$root"
+    output=$(detect)
+    [[ $? -ne 0 && $output == *"no ID in"* ]] || fail "no os-release at all: $output"
 fi
 
 output=$(SPHERES_OS=fedora bash "$script" --dry-run --windows 2>&1)
 [[ $? -ne 0 && $output == *"Debian or Ubuntu"* ]] || fail "--windows on fedora: $output"
-output=$(SPHERES_OS=debian bash "$script" --dry-run --windows)
-for name in mingw-w64 wine64 dpkg-dev; do
-    [[ " $output " == *" $name "* ]] || fail "--windows does not install $name: $output"
-done
 output=$(SPHERES_OS=fedora bash "$script" --dry-run --web 2>&1)
 [[ $? -ne 0 && $output == *"by hand"* ]] || fail "--web on fedora: $output"
-output=$(SPHERES_OS=debian bash "$script" --dry-run --web)
-for name in emscripten chromium nodejs npm; do
-    [[ " $output " == *" $name "* ]] || fail "--web does not install $name: $output"
+output=$(SPHERES_OS=fedora bash "$script" --dry-run --all 2>&1)
+[[ $? -eq 0 && $(wc -l <<<"$output") -eq 3 ]] || fail "--all on fedora: its three lists: $output"
+line=$(line_of windows env SPHERES_OS=debian bash "$script" --dry-run --windows)
+for name in mingw-w64 wine64 dpkg-dev xvfb; do
+    [[ " $line " == *" $name "* ]] || fail "--windows does not install $name: $line"
 done
+line=$(line_of web env SPHERES_OS=debian bash "$script" --dry-run --web)
+for name in emscripten chromium nodejs npm; do
+    [[ " $line " == *" $name "* ]] || fail "--web does not install $name: $line"
+done
+[[ $(SPHERES_OS=ubuntu bash "$script" --dry-run --web) == *" chromium-browser "* ]] ||
+    fail "ubuntu: --web should name chromium-browser"
 output=$(bash "$script" --bogus 2>&1)
 [[ $? -eq 2 && $output == usage:* ]] || fail "an unknown option should print the usage: $output"
 
 # Names checked against the package lists of the system the test runs on.
 if command -v apt-cache >/dev/null 2>&1 && apt-cache show build-essential >/dev/null 2>&1; then
-    wanted=$( (SPHERES_OS=debian bash "$script" --dry-run
-        SPHERES_OS=debian bash "$script" --dry-run --windows
-        SPHERES_OS=debian bash "$script" --dry-run --web) | cut -d' ' -f4- | tr ' ' '\n' |
-        sort -u)
+    wanted=$("${headless[@]}" SPHERES_OS=debian bash "$script" --dry-run --all |
+        sed 's/  # .*//' | cut -d' ' -f4- | tr ' ' '\n' | sort -u)
     # One query for all: apt-cache names each package it knows in a Package: line.
     known=$(apt-cache show --no-all-versions $wanted 2>/dev/null | sed -n 's/^Package: //p' |
         sort -u)
@@ -89,8 +146,41 @@ if command -v apt-cache >/dev/null 2>&1 && apt-cache show build-essential >/dev/
     [[ -z $unknown ]] || fail "apt knows no package: $unknown"
 fi
 
+# A scratch dpkg database where the run list is installed but for four packages: one absent,
+# one removed with its configuration kept, one half-installed, one unpacked and not
+# configured. dpkg -s succeeds for the last three; only "install ok installed" counts. apt-get
+# and sudo are stand-ins that log what they were asked.
+if command -v dpkg-query >/dev/null 2>&1; then
+    rm -rf "$root" && mkdir -p "$root/var/lib/dpkg" "$scratch/bin"
+    declare -A broken=(
+        [libglfw3-dev]="deinstall ok config-files"
+        [libepoxy-dev]="install reinstreq half-installed"
+        [pkg-config]="install ok unpacked"
+    )
+    for p in $(line_of run "${on_desktop[@]}" SPHERES_OS=debian bash "$script" --dry-run |
+        cut -d' ' -f4-); do
+        [[ $p == cmake ]] && continue
+        printf 'Package: %s\nStatus: %s\nArchitecture: all\nVersion: 1\n\n' "$p" \
+            "${broken[$p]:-install ok installed}"
+    done >"$root/var/lib/dpkg/status"
+    for tool in apt-get sudo; do
+        printf '#!/usr/bin/env bash\n' >"$scratch/bin/$tool"
+        [[ $tool == sudo ]] && printf 'exec "$@"\n' >>"$scratch/bin/$tool"
+        [[ $tool == apt-get ]] && printf 'echo "$*" >>"%s/apt.log"\n' "$scratch" \
+            >>"$scratch/bin/$tool"
+        chmod +x "$scratch/bin/$tool"
+    done
+    output=$("${on_desktop[@]}" PATH="$scratch/bin:$PATH" SPHERES_OS=debian \
+        SPHERES_TEST_ROOT=$root bash "$script" 2>&1)
+    [[ $? -eq 0 ]] || fail "install into the scratch database failed: $output"
+    expected="install -y -q cmake pkg-config libglfw3-dev libepoxy-dev"
+    [[ $(tail -n 1 "$scratch/apt.log" 2>/dev/null) == "$expected" ]] ||
+        fail "should install exactly the absent and broken packages ($expected): $(
+            cat "$scratch/apt.log" 2>/dev/null)"
+fi
+
 if [[ $failures -ne 0 ]]; then
     echo "$failures failures" >&2
     exit 1
 fi
-echo "install-deps dry runs: all passed"
+echo "install-deps: all passed"
