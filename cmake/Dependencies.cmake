@@ -7,21 +7,33 @@ function(spheres_missing what packages)
                         " With the library elsewhere, add its prefix to CMAKE_PREFIX_PATH.")
 endfunction()
 
-find_package(glfw3 3.3 CONFIG QUIET)
-if(NOT TARGET glfw)
-    spheres_missing("GLFW 3.3 or newer (glfw3Config.cmake)"
-        "libglfw3-dev (Debian, Ubuntu), glfw-devel (Fedora), glfw (Arch, Homebrew), \
+# GLFW makes the demo's window and the contexts of the GL tests and the benchmarks; the
+# libraries never need it.
+if(SPHERES_BUILD_DEMO OR SPHERES_BUILD_BENCH OR (SPHERES_BUILD_TESTS AND SPHERES_GL_TESTS))
+    find_package(glfw3 3.3 CONFIG QUIET)
+    if(NOT TARGET glfw)
+        spheres_missing("GLFW 3.3 or newer (glfw3Config.cmake)"
+            "libglfw3-dev (Debian, Ubuntu), glfw-devel (Fedora), glfw (Arch, Homebrew), \
 libglfw-devel (openSUSE) or glfw3 (vcpkg)")
+    endif()
 endif()
 
-find_package(PkgConfig QUIET)
-if(PKG_CONFIG_FOUND)
-    pkg_check_modules(EPOXY QUIET IMPORTED_TARGET epoxy)
+# libepoxy loads GL for spheres::gl and spheres::text. Without it only the GL-free libraries
+# are built, unless something that draws was asked for.
+if(NOT TARGET PkgConfig::EPOXY)
+    find_package(PkgConfig QUIET)
+    if(PKG_CONFIG_FOUND)
+        pkg_check_modules(EPOXY QUIET IMPORTED_TARGET epoxy)
+    endif()
 endif()
 if(NOT TARGET PkgConfig::EPOXY)
-    spheres_missing("libepoxy (through pkg-config)"
-        "pkg-config with libepoxy-dev (Debian, Ubuntu), libepoxy-devel (Fedora, openSUSE), \
+    if(SPHERES_BUILD_DEMO OR SPHERES_BUILD_TESTS OR SPHERES_BUILD_BENCH)
+        spheres_missing("libepoxy (through pkg-config)"
+            "pkg-config with libepoxy-dev (Debian, Ubuntu), libepoxy-devel (Fedora, openSUSE), \
 libepoxy (Arch), pkgconf and libepoxy (Homebrew) or pkgconf and libepoxy (vcpkg)")
+    endif()
+    message(STATUS "spheres: libepoxy not found through pkg-config: spheres::gl and "
+                   "spheres::text are not built")
 endif()
 
 if(SPHERES_BUILD_TESTS)
