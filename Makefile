@@ -63,7 +63,8 @@ test-libcxx: deps
 # 64-bit Windows, cross-built with Debian's mingw-w64 against GLFW and libepoxy built from
 # Debian's source packages (scripts/windows/). `make windows` writes the zip a Windows user
 # unpacks; `make test-windows` runs every unit and GL test and then the unpacked spheres.exe
-# under wine on a private Xvfb, next to the Linux build.
+# under wine on a private Xvfb, next to the Linux build, and last a project that builds the
+# libraries as DLLs and runs against them.
 WINDOWS := $(abspath $(BUILD))/windows
 WINE := env WINEPREFIX=$(WINDOWS)/wine
 windows:
@@ -86,6 +87,9 @@ test-windows: windows $(BUILD)/release/build.ninja
 	cd $(WINDOWS)/unpacked && cmake -E tar xf $(WINDOWS)/spheres-windows-x64.zip
 	$(WINE) scripts/with-xvfb.sh bash scripts/windows/check-demo.sh \
 		$(WINDOWS)/unpacked/spheres/spheres.exe $(BUILD)/release/src/app/spheres $(WINDOWS)
+	$(WINE) bash tests/parent/parent-test.sh windows $(CURDIR) $(WINDOWS)/parent \
+		-DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64-x86_64.cmake \
+		-DSPHERES_WINDOWS_PREFIX=$(WINDOWS)/prefix
 
 bench: deps
 	cmake -S . -B $(BUILD)/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DSPHERES_BUILD_BENCH=ON \
