@@ -99,7 +99,7 @@ bench: deps
 
 fuzz: deps
 	CC=clang CXX=clang++ cmake -S . -B $(BUILD)/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-		-DSPHERES_BUILD_FUZZ=ON -DSPHERES_BUILD_TESTS=OFF $(CMAKE_FLAGS)
+		-DSPHERES_BUILD_FUZZ=ON -DSPHERES_BUILD_TESTS=OFF -DSPHERES_BUILD_DEMO=OFF $(CMAKE_FLAGS)
 	cmake --build $(BUILD)/fuzz
 	bash scripts/run-fuzz.sh $(BUILD)/fuzz $(FUZZ_SECONDS)
 
