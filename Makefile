@@ -77,7 +77,8 @@ test-libcxx: deps-dev
 # 64-bit Windows, cross-built with Debian's mingw-w64 against GLFW and libepoxy built from
 # Debian's source packages (scripts/windows/). `make windows` writes the zip a Windows user
 # unpacks; `make test-windows` runs every unit and GL test and then the unpacked spheres.exe
-# under wine on a private Xvfb, next to the Linux build.
+# under wine on a private Xvfb, next to the Linux build, and last a project that builds the
+# libraries as DLLs and runs against them.
 WINDOWS := $(abspath $(BUILD))/windows
 WINE := env WINEPREFIX=$(WINDOWS)/wine
 windows:
@@ -100,6 +101,9 @@ test-windows: windows deps-test $(BUILD)/release/build.ninja
 	cd $(WINDOWS)/unpacked && cmake -E tar xf $(WINDOWS)/spheres-windows-x64.zip
 	$(WINE) scripts/with-xvfb.sh bash scripts/windows/check-demo.sh \
 		$(WINDOWS)/unpacked/spheres/spheres.exe $(BUILD)/release/src/app/spheres $(WINDOWS)
+	$(WINE) bash tests/parent/parent-test.sh windows $(CURDIR) $(WINDOWS)/parent \
+		-DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64-x86_64.cmake \
+		-DSPHERES_WINDOWS_PREFIX=$(WINDOWS)/prefix
 
 bench: deps-dev
 	cmake -S . -B $(BUILD)/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DSPHERES_BUILD_BENCH=ON \
@@ -109,7 +113,7 @@ bench: deps-dev
 
 fuzz: deps-dev
 	CC=clang CXX=clang++ cmake -S . -B $(BUILD)/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-		-DSPHERES_BUILD_FUZZ=ON -DSPHERES_BUILD_TESTS=OFF $(CMAKE_FLAGS)
+		-DSPHERES_BUILD_FUZZ=ON -DSPHERES_BUILD_TESTS=OFF -DSPHERES_BUILD_DEMO=OFF $(CMAKE_FLAGS)
 	cmake --build $(BUILD)/fuzz
 	bash scripts/run-fuzz.sh $(BUILD)/fuzz $(FUZZ_SECONDS)
 

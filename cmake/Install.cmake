@@ -1,32 +1,41 @@
 # `cmake --install <build> --prefix <dir>` installs the reusable libraries, their public headers,
 # a CMake package (find_package(spheres CONFIG)) and spheres.pc for the GL-free libraries.
-# The demo, its app library and the tests are not installed.
+# The demo, its app library and the tests are not installed. A Debug build's libraries end in
+# d (libspheres_mathd.a), so that Debug and Release share a prefix.
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
 set(SPHERES_CMAKE_DIR "${CMAKE_INSTALL_LIBDIR}/cmake/spheres")
 # Two export sets, so that a machine without libepoxy still gets the GL-free targets.
 set(spheres_core_parts math geometry image font)
-set(spheres_gl_parts gl text)
+set(spheres_gl_parts "")
+if(TARGET spheres_text)
+    set(spheres_gl_parts gl text)
+endif()
 
 foreach(part IN LISTS spheres_core_parts spheres_gl_parts)
     install(DIRECTORY ${PROJECT_SOURCE_DIR}/src/${part}/include/
             DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}
             FILES_MATCHING PATTERN "*.h")
 endforeach()
+# The export headers that spheres_add_library generated.
+install(DIRECTORY ${PROJECT_BINARY_DIR}/include/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 list(TRANSFORM spheres_core_parts PREPEND spheres_ OUTPUT_VARIABLE spheres_core_libraries)
 list(TRANSFORM spheres_gl_parts PREPEND spheres_ OUTPUT_VARIABLE spheres_gl_libraries)
 
-install(TARGETS ${spheres_core_libraries} EXPORT spheresTargets
-        ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
-        INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
-install(TARGETS ${spheres_gl_libraries} EXPORT spheresTextTargets
-        ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
-        INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+set(spheres_destinations
+    ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
+    LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
+    RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
+    INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+install(TARGETS ${spheres_core_libraries} EXPORT spheresTargets ${spheres_destinations})
 install(EXPORT spheresTargets NAMESPACE spheres:: FILE spheres-targets.cmake
         DESTINATION ${SPHERES_CMAKE_DIR})
-install(EXPORT spheresTextTargets NAMESPACE spheres:: FILE spheres-text-targets.cmake
-        DESTINATION ${SPHERES_CMAKE_DIR})
+if(spheres_gl_libraries)
+    install(TARGETS ${spheres_gl_libraries} EXPORT spheresTextTargets ${spheres_destinations})
+    install(EXPORT spheresTextTargets NAMESPACE spheres:: FILE spheres-text-targets.cmake
+            DESTINATION ${SPHERES_CMAKE_DIR})
+endif()
 
 configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/spheresConfig.cmake.in
     ${CMAKE_CURRENT_BINARY_DIR}/spheresConfig.cmake
@@ -50,5 +59,20 @@ else()
     set(SPHERES_PC_LIBDIR "\${prefix}/${CMAKE_INSTALL_LIBDIR}")
     set(SPHERES_PC_INCLUDEDIR "\${prefix}/${CMAKE_INSTALL_INCLUDEDIR}")
 endif()
-configure_file(${CMAKE_CURRENT_LIST_DIR}/spheres.pc.in ${CMAKE_CURRENT_BINARY_DIR}/spheres.pc @ONLY)
-install(FILES ${CMAKE_CURRENT_BINARY_DIR}/spheres.pc DESTINATION ${SPHERES_PC_DIR})
+# The library names carry the configuration's postfix; static ones need their define on Windows.
+set(SPHERES_PC_LIBS "")
+set(SPHERES_PC_CFLAGS "")
+foreach(part font image geometry math)
+    string(APPEND SPHERES_PC_LIBS " -l$<TARGET_FILE_BASE_NAME:spheres_${part}>")
+    get_target_property(type spheres_${part} TYPE)
+    if(type STREQUAL "STATIC_LIBRARY")
+        string(TOUPPER ${part} upper)
+        string(APPEND SPHERES_PC_CFLAGS " -DSPHERES_${upper}_STATIC_DEFINE")
+    endif()
+endforeach()
+configure_file(${CMAKE_CURRENT_LIST_DIR}/spheres.pc.in ${CMAKE_CURRENT_BINARY_DIR}/spheres.pc.in
+               @ONLY)
+file(GENERATE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/spheres-$<CONFIG>.pc
+     INPUT ${CMAKE_CURRENT_BINARY_DIR}/spheres.pc.in)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/spheres-$<CONFIG>.pc DESTINATION ${SPHERES_PC_DIR}
+        RENAME spheres.pc)

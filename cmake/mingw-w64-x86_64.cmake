@@ -19,6 +19,7 @@ if(SPHERES_WINDOWS_PREFIX)
     set(ENV{PKG_CONFIG_PATH} "")
 endif()
 
-# The C and C++ runtimes and winpthread are linked into every program, so that an .exe needs
-# no DLLs beside it.
+# The C and C++ runtimes and winpthread are linked into every program and DLL, so that an .exe
+# needs no DLLs beside it but those of a shared build (BUILD_SHARED_LIBS) of spheres.
 set(CMAKE_EXE_LINKER_FLAGS_INIT -static)
+set(CMAKE_SHARED_LINKER_FLAGS_INIT -static)

@@ -1,7 +1,7 @@
 # The browser build (Emscripten, WebGL 2). Included instead of the desktop's GLFW and libepoxy
 # look-ups; spheres_web_page then turns the demo into build/web/.
 
-set(SPHERES_WEB_DIR "${CMAKE_BINARY_DIR}/web" CACHE PATH "Folder the web page is written to")
+set(SPHERES_WEB_DIR "${PROJECT_BINARY_DIR}/web" CACHE PATH "Folder the web page is written to")
 # The page's folder, taken here: CMAKE_CURRENT_FUNCTION_LIST_DIR would need CMake 3.17.
 set(SPHERES_WEB_SOURCE_DIR "${CMAKE_CURRENT_LIST_DIR}")
 
@@ -22,7 +22,7 @@ function(spheres_web_page target)
         -sEXPORTED_RUNTIME_METHODS=FS,addRunDependency,removeRunDependency)
     # The page and the texture beside the program; rebuilt when either source changes.
     set(sources "${SPHERES_WEB_SOURCE_DIR}/index.html"
-                "${CMAKE_SOURCE_DIR}/data/earth2048.bmp")
+                "${PROJECT_SOURCE_DIR}/data/earth2048.bmp")
     set(copies "${SPHERES_WEB_DIR}/index.html" "${SPHERES_WEB_DIR}/earth2048.bmp")
     add_custom_command(OUTPUT ${copies}
         COMMAND ${CMAKE_COMMAND} -E copy_if_different ${sources} "${SPHERES_WEB_DIR}"

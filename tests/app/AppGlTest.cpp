@@ -27,6 +27,10 @@ void AppGlTest::SetUp() {
 }
 
 void AppGlTest::TearDown() {
+    // A skipped SetUp made no context current, and any GL call would abort.
+    if (!context->ok()) {
+        return;
+    }
     if (insideOut) {
         turnSpheresInsideOut();
     }

@@ -35,9 +35,12 @@ prefix=$work/prefix
 step "$work/install.log" cmake --install "$build" --config "$config" --prefix "$prefix"
 
 # Every public header of the installed libraries (cmake/Install.cmake) and nothing else: the
-# interface headers are those under include/.
-(cd "$source/src" && find math geometry image font gl text -path '*/include/spheres/*.h' |
-    sed 's#^[^/]*/include/##' | sort) >"$work/public-headers.txt"
+# interface headers are those under include/, and the export headers the build generated.
+{
+    (cd "$source/src" && find math geometry image font gl text -path '*/include/spheres/*.h' |
+        sed 's#^[^/]*/include/##')
+    (cd "$build/include" && find spheres -name '*Export.h')
+} | sort >"$work/public-headers.txt"
 (cd "$prefix/include" && find . -type f | sed 's#^\./##' | sort) >"$work/installed-headers.txt"
 diff -u "$work/public-headers.txt" "$work/installed-headers.txt" >&2 ||
     fail "the installed headers are not the public ones"
@@ -87,7 +90,9 @@ if command -v pkg-config >/dev/null; then
     read -r -a extra_ld <<<"$ldflags"
     step "$work/pc-build.log" "$cxx" -std=c++17 "${extra_cxx[@]}" \
         "$source/examples/parts/main.cpp" "${pc_flags[@]}" "${extra_ld[@]}" -o "$work/parts-pc"
-    step "$work/pc-run.log" "$work/parts-pc" "${arguments[@]}"
+    # pkg-config gives no run path: a shared build's libraries are found as a user would.
+    step "$work/pc-run.log" env LD_LIBRARY_PATH="$(PKG_CONFIG_LIBDIR=$pc_dir \
+        pkg-config --variable=libdir spheres)" "$work/parts-pc" "${arguments[@]}"
     expect_output parts "$work/pc-run.log" "spheres_parts (pkg-config)"
 fi
 

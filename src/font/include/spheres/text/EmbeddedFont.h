@@ -1,5 +1,7 @@
 #pragma once
 
+#include <spheres/text/FontExport.h>
+
 namespace spheres {
 
 // The compiled-in font, the X11 misc-fixed 10x20 font for ISO 8859-1 (public domain): a BMFont
@@ -9,7 +11,8 @@ namespace spheres {
 // edit it by hand.
 constexpr int embeddedFontAtlasWidth = 256;
 constexpr int embeddedFontAtlasHeight = 80;
-extern const char embeddedFontDescriptor[];
-extern const unsigned char embeddedFontAtlas[embeddedFontAtlasWidth * embeddedFontAtlasHeight];
+SPHERES_FONT_EXPORT extern const char embeddedFontDescriptor[];
+SPHERES_FONT_EXPORT extern const unsigned char
+    embeddedFontAtlas[embeddedFontAtlasWidth * embeddedFontAtlasHeight];
 
 }  // namespace spheres

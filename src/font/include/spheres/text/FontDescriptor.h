@@ -5,6 +5,8 @@
 #include <string>
 #include <utility>
 
+#include <spheres/text/FontExport.h>
+
 namespace spheres {
 
 // The bitmap font's tables, parsed from a BMFont text descriptor without any GL context: glyph
@@ -33,11 +35,11 @@ struct Glyph {
     float texBottom = 0;
 };
 
-extern const char* const whitespaceDelimiters;  // " \t\v\n\r\f"
+SPHERES_FONT_EXPORT extern const char* const whitespaceDelimiters;  // " \t\v\n\r\f"
 
 // Splits a text into tokens separated by runs of delimiter characters (any character of the
 // delimiter set). With an empty set the whole rest of the text is one token.
-class TokenScanner {
+class SPHERES_FONT_EXPORT TokenScanner {
 public:
     explicit TokenScanner(const std::string& text = "",
                           const std::string& delimiter = whitespaceDelimiters);
@@ -60,11 +62,11 @@ struct KeyValue {
 // Splits "key=value" at runs of '=' and reads the value as an optionally signed decimal
 // integer up to its first non-digit. Values beyond the int16 range saturate; a value without
 // digits (or a word without '=') gives 0.
-KeyValue readKeyValue(const std::string& word);
+SPHERES_FONT_EXPORT KeyValue readKeyValue(const std::string& word);
 
 using KerningKey = std::pair<std::int16_t, std::int16_t>;  // (first, second)
 
-struct FontTables {
+struct SPHERES_FONT_EXPORT FontTables {
     std::int16_t lineHeight = 0;
     std::int16_t base = 0;  // from the top of a line down to its baseline
     std::int16_t scaleW = 0;

@@ -5,6 +5,8 @@
 #include <iostream>
 #include <vector>
 
+#include <spheres/geometry/GeometryExport.h>
+
 namespace spheres {
 
 // A latitude/longitude (UV) sphere mesh built on the CPU, once, by the constructor, for drawing
@@ -38,7 +40,7 @@ namespace spheres {
 // - The radius is used as given. A zero, infinite or NaN radius gives a mesh of the usual size
 //   and valid indices, with zero or NaN coordinates/normals; a negative radius mirrors the
 //   positions through the centre, which makes the mesh face inwards.
-class Sphere {
+class SPHERES_GEOMETRY_EXPORT Sphere {
 public:
     Sphere(float radius, int sectorCount, int stackCount, bool smooth, int upAxis);
 
@@ -102,7 +104,8 @@ private:
 
 // Unit normal of the triangle (p1, p2, p3), counter-clockwise front; (0, 0, 0) when the cross
 // product of its edges is 0.000001 long or shorter.
-std::array<float, 3> triangleNormal(float x1, float y1, float z1, float x2, float y2, float z2,
-                                    float x3, float y3, float z3);
+SPHERES_GEOMETRY_EXPORT std::array<float, 3> triangleNormal(float x1, float y1, float z1, float x2,
+                                                            float y2, float z2, float x3, float y3,
+                                                            float z3);
 
 }  // namespace spheres

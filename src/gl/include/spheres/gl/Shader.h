@@ -13,12 +13,14 @@
 
 #include <epoxy/gl.h>
 
+#include <spheres/gl/GlExport.h>
+
 namespace spheres {
 
 // The text every stage starts with: the GLSL version (and, for GLSL ES, default precisions).
 // GLSL 3.30 core on the desktop, GLSL ES 3.00 in the web build and in any OpenGL ES context
 // that the desktop tests make to check the same sources.
-const char* glslPrelude();
+SPHERES_GL_EXPORT const char* glslPrelude();
 
 struct ShaderProgram {
     GLuint program = 0;  // kept even when it did not link, so that its log can be read
@@ -28,9 +30,10 @@ struct ShaderProgram {
 // Compiles both stages and links them into a new program, even after a failed compile (which
 // prints the program's log as well). The shaders are flagged for deletion: they live on while
 // attached. Leaves the current program unchanged.
-ShaderProgram buildShaderProgram(const char* vertexSource, const char* fragmentSource);
+SPHERES_GL_EXPORT ShaderProgram buildShaderProgram(const char* vertexSource,
+                                                   const char* fragmentSource);
 
-bool shaderCompiled(GLuint shader);
-bool programLinked(GLuint program);
+SPHERES_GL_EXPORT bool shaderCompiled(GLuint shader);
+SPHERES_GL_EXPORT bool programLinked(GLuint program);
 
 }  // namespace spheres

@@ -4,6 +4,8 @@
 #include <memory>
 #include <string>
 
+#include <spheres/image/ImageExport.h>
+
 namespace spheres {
 
 // Reads a Windows BMP into one packed, top-down pixel array, in file channel order (pixels) and
@@ -27,7 +29,7 @@ namespace spheres {
 //
 // Run-length data is decoded leniently: output past the image is dropped, and data that ends
 // early (with or without an end-of-bitmap code) leaves the remaining bytes zero.
-class BmpReader {
+class SPHERES_IMAGE_EXPORT BmpReader {
 public:
     BmpReader();
 
@@ -82,6 +84,6 @@ private:
 
 // Exchanges the rows of data top to bottom, in place; rows are width * bytesPerPixel bytes
 // with no gap. Does nothing for a null array or non-positive sizes.
-void flipVertical(unsigned char* data, int width, int rows, int bytesPerPixel);
+SPHERES_IMAGE_EXPORT void flipVertical(unsigned char* data, int width, int rows, int bytesPerPixel);
 
 }  // namespace spheres

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <spheres/math/MathExport.h>
+
 namespace spheres {
 
 // A 4 x 4 single-precision matrix acting on column vectors, stored column-major: the element
@@ -11,7 +13,7 @@ namespace spheres {
 //
 // A plain value (16 floats, no allocation). Nothing is checked: a zero axis, aspect or depth
 // range gives infinities or NaNs in the result, never an error.
-class Mat4 {
+class SPHERES_MATH_EXPORT Mat4 {
 public:
     Mat4();  // the identity
 
@@ -29,10 +31,11 @@ public:
 };
 
 // a * b: applied to a point, b acts first.
-Mat4 operator*(const Mat4& a, const Mat4& b);
+SPHERES_MATH_EXPORT Mat4 operator*(const Mat4& a, const Mat4& b);
 
 // Symmetric frustum looking down -Z; depth maps near to -1 and far to +1.
-Mat4 perspectiveMatrix(float fovY, float aspect, float near, float far);
-Mat4 orthoMatrix(float left, float right, float bottom, float top, float near, float far);
+SPHERES_MATH_EXPORT Mat4 perspectiveMatrix(float fovY, float aspect, float near, float far);
+SPHERES_MATH_EXPORT Mat4 orthoMatrix(float left, float right, float bottom, float top, float near,
+                                     float far);
 
 }  // namespace spheres

@@ -5,6 +5,7 @@
 
 #include <spheres/math/Mat4.h>
 #include <spheres/text/FontDescriptor.h>
+#include <spheres/text/TextExport.h>
 
 namespace spheres {
 
@@ -27,7 +28,7 @@ namespace spheres {
 // build prints its log to standard output and the strings then draw nothing.
 //
 // Not reentrant: all draws share one scratch quad.
-class FontRenderer {
+class SPHERES_TEXT_EXPORT FontRenderer {
 public:
     FontRenderer() = default;
     // Frees memory only and makes no GL call, so it may run after the context is gone; GL
