@@ -1,66 +1,13 @@
 // Serving build/web on loopback and starting headless Chromium for it, shared by the
 // end-to-end test and `make run-web`.
 import { execFileSync } from 'node:child_process';
-import { mkdtempSync, readFileSync, rmSync, statSync } from 'node:fs';
-import { createServer } from 'node:http';
+import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { extname, join, normalize } from 'node:path';
+import { join } from 'node:path';
 import puppeteer from 'puppeteer-core';
 
-const contentTypes = {
-  '.html': 'text/html; charset=utf-8',
-  '.js': 'text/javascript',
-  // Browsers compile a module while it downloads only when it is named as wasm.
-  '.wasm': 'application/wasm',
-  '.bmp': 'image/bmp',
-  '.png': 'image/png',
-};
-
-// A static server for `dir` on 127.0.0.1 and a free port. Files named in `hidden` answer
-// 404, as on a server where they were never put; those named in `replaced` answer with the
-// bytes given there. Resolves to { url, close }.
-export function serve(dir, { hidden = [], replaced = {} } = {}) {
-  const server = createServer((request, response) => {
-    const path = decodeURIComponent(new URL(request.url, 'http://x').pathname);
-    const name = path === '/' ? 'index.html' : normalize(path).replace(/^[/\\]+/, '');
-    const file = join(dir, name);
-    let body = null;
-    if (name in replaced) {
-      body = replaced[name];
-    } else if (!name.startsWith('..') && !hidden.includes(name)) {
-      try {
-        if (statSync(file).isFile()) body = readFileSync(file);
-      } catch {
-        body = null;
-      }
-    }
-    if (body === null) {
-      response.writeHead(404, { 'Content-Type': 'text/plain' });
-      response.end('not found\n');
-      return;
-    }
-    response.writeHead(200, {
-      'Content-Type': contentTypes[extname(file)] ?? 'application/octet-stream',
-      'Content-Length': body.length,
-      'Cache-Control': 'no-store',
-    });
-    response.end(body);
-  });
-  return new Promise((resolve, reject) => {
-    server.on('error', reject);
-    server.listen(0, '127.0.0.1', () => {
-      const { port } = server.address();
-      resolve({
-        url: `http://127.0.0.1:${port}/`,
-        // Keep-alive connections would hold the close back until they time out.
-        close: () => new Promise((done) => {
-          server.close(done);
-          server.closeAllConnections();
-        }),
-      });
-    });
-  });
-}
+// The static server, here too for the callers that also start a browser.
+export { serve } from './static-server.mjs';
 
 // The Chromium to drive: $CHROMIUM, else the first of the usual names on the PATH.
 export function findChromium() {

@@ -1,0 +1,176 @@
+// A static file server for build/web on loopback, for `make run-web` and the tests. It answers
+// GET and HEAD for regular files whose real path lies inside the served folder, streams them,
+// and answers every other request with an error status: nothing a client sends ends the
+// process, and clients that stop reading cannot pile up memory or hold every connection.
+// Run as a program it serves a folder until interrupted:
+//   [PORT=N] [IDLE_TIMEOUT_MS=N] node static-server.mjs DIR   prints "Serving DIR at URL"
+import { createReadStream } from 'node:fs';
+import { realpath, stat } from 'node:fs/promises';
+import { createServer } from 'node:http';
+import { extname, join, relative, resolve, sep } from 'node:path';
+import { pathToFileURL } from 'node:url';
+
+const contentTypes = new Map([
+  ['.html', 'text/html; charset=utf-8'],
+  ['.js', 'text/javascript'],
+  ['.mjs', 'text/javascript'],
+  // Browsers compile a module while it downloads only when it is named as wasm.
+  ['.wasm', 'application/wasm'],
+  ['.bmp', 'image/bmp'],
+  ['.png', 'image/png'],
+  ['.jpg', 'image/jpeg'],
+  ['.webp', 'image/webp'],
+  ['.css', 'text/css'],
+]);
+
+function plain(response, status, text, extra = {}) {
+  const body = `${text}\n`;
+  response.writeHead(status, {
+    'Content-Type': 'text/plain; charset=utf-8',
+    'Content-Length': Buffer.byteLength(body),
+    ...extra,
+  });
+  response.end(body);
+}
+
+// The file a request names, relative to the folder, or null when the path is not a valid
+// percent-encoding. '/' is index.html.
+function requestedName(url) {
+  const queryStart = url.search(/[?#]/);
+  const rawPath = queryStart < 0 ? url : url.slice(0, queryStart);
+  let path;
+  try {
+    path = decodeURIComponent(rawPath);
+  } catch {
+    return null;
+  }
+  if (path.includes('\0')) return null;
+  const name = path.replace(/^[/\\]+/, '');
+  return name === '' ? 'index.html' : name;
+}
+
+// Serves `dir` on 127.0.0.1 and a free port (or `port`). Files named in `hidden` answer 404,
+// as on a server where they were never put; those named in `replaced` answer with the bytes
+// given there. At most `maxConnections` sockets are open at once, and one on which nothing
+// moves for `idleTimeout` ms is closed. Resolves to { url, port, close }.
+export async function serve(dir, {
+  hidden = [], replaced = {}, port = 0, maxConnections = 32, idleTimeout = 10000,
+} = {}) {
+  const root = await realpath(resolve(dir));
+  const hiddenNames = new Set(hidden);
+  const replacedNames = new Map(Object.entries(replaced));
+  let allowedHosts = new Set();
+
+  async function answer(request, response) {
+    if (request.method !== 'GET' && request.method !== 'HEAD') {
+      plain(response, 405, 'method not allowed', { Allow: 'GET, HEAD' });
+      return;
+    }
+    // A page elsewhere may have its own name resolve to 127.0.0.1 (DNS rebinding); its
+    // requests carry that name.
+    if (!allowedHosts.has(request.headers.host)) {
+      plain(response, 403, 'unknown host');
+      return;
+    }
+    const name = requestedName(request.url);
+    if (name === null) {
+      plain(response, 400, 'bad request');
+      return;
+    }
+    let body = null;
+    let file = null;
+    let size = 0;
+    if (replacedNames.has(name)) {
+      body = replacedNames.get(name);
+      size = body.length;
+    } else if (!hiddenNames.has(name)) {
+      // The real path, after every symbolic link, must lie inside the folder.
+      try {
+        const real = await realpath(join(root, name));
+        const inside = relative(root, real);
+        if (inside !== '' && !inside.startsWith(`..${sep}`) && inside !== '..') {
+          const info = await stat(real);
+          if (info.isFile()) {
+            file = real;
+            size = info.size;
+          }
+        }
+      } catch {
+        file = null;
+      }
+    }
+    if (body === null && file === null) {
+      plain(response, 404, 'not found');
+      return;
+    }
+    response.writeHead(200, {
+      'Content-Type': contentTypes.get(extname(name)) ?? 'application/octet-stream',
+      'Content-Length': size,
+      'Cache-Control': 'no-store',
+      'X-Content-Type-Options': 'nosniff',
+    });
+    if (request.method === 'HEAD') {
+      response.end();
+    } else if (body !== null) {
+      response.end(body);
+    } else {
+      // Read as the client takes it, so a client that stops reading holds one chunk.
+      const stream = createReadStream(file);
+      stream.on('error', () => response.destroy());
+      response.on('close', () => stream.destroy());
+      stream.pipe(response);
+    }
+  }
+
+  const server = createServer((request, response) => {
+    answer(request, response).catch(() => {
+      if (!response.headersSent) {
+        plain(response, 500, 'internal error');
+      } else {
+        response.destroy();
+      }
+    });
+  });
+  server.maxConnections = maxConnections;
+  server.headersTimeout = idleTimeout;
+  server.requestTimeout = idleTimeout * 3;
+  server.keepAliveTimeout = Math.min(5000, idleTimeout);
+  server.on('connection', (socket) => {
+    socket.setTimeout(idleTimeout, () => socket.destroy());
+  });
+  // A malformed request line or header: 400 and close, as Node does without a listener, but
+  // also for a socket that has already failed.
+  server.on('clientError', (error, socket) => {
+    if (socket.writable && !socket.writableEnded) {
+      socket.end('HTTP/1.1 400 Bad Request\r\nConnection: close\r\nContent-Length: 0\r\n\r\n');
+    }
+    socket.destroy();
+  });
+
+  await new Promise((done, fail) => {
+    server.once('error', fail);
+    server.listen(port, '127.0.0.1', done);
+  });
+  const actualPort = server.address().port;
+  allowedHosts = new Set([`127.0.0.1:${actualPort}`, `localhost:${actualPort}`]);
+  return {
+    url: `http://127.0.0.1:${actualPort}/`,
+    port: actualPort,
+    // Keep-alive connections would hold the close back until they time out.
+    close: () => new Promise((done) => {
+      server.close(done);
+      server.closeAllConnections();
+    }),
+  };
+}
+
+if (import.meta.url === pathToFileURL(process.argv[1] ?? '').href) {
+  const dir = resolve(process.argv[2] ?? 'build/web');
+  const server = await serve(dir, {
+    port: Number(process.env.PORT ?? 0),
+    idleTimeout: Number(process.env.IDLE_TIMEOUT_MS ?? 10000),
+  });
+  console.log(`Serving ${dir} at ${server.url}`);
+  process.on('SIGINT', () => server.close().then(() => process.exit(0)));
+  process.on('SIGTERM', () => server.close().then(() => process.exit(0)));
+}
