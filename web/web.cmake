@@ -20,10 +20,17 @@ function(spheres_web_page target)
         -sENVIRONMENT=web
         -sALLOW_MEMORY_GROWTH=1
         -sEXPORTED_RUNTIME_METHODS=FS,addRunDependency,removeRunDependency)
+    # The page's sizes, pointers and mesh controls (page.js) reach the demo through these two.
+    target_sources(${target} PRIVATE "${SPHERES_WEB_SOURCE_DIR}/PageHooks.cpp")
+    target_link_options(${target} PRIVATE "--js-library=${SPHERES_WEB_SOURCE_DIR}/page-glfw.js")
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS
+        "${SPHERES_WEB_SOURCE_DIR}/page-glfw.js")
     # The page and the texture beside the program; rebuilt when either source changes.
     set(sources "${SPHERES_WEB_SOURCE_DIR}/index.html"
+                "${SPHERES_WEB_SOURCE_DIR}/page.js"
                 "${PROJECT_SOURCE_DIR}/data/earth2048.bmp")
-    set(copies "${SPHERES_WEB_DIR}/index.html" "${SPHERES_WEB_DIR}/earth2048.bmp")
+    set(copies "${SPHERES_WEB_DIR}/index.html" "${SPHERES_WEB_DIR}/page.js"
+               "${SPHERES_WEB_DIR}/earth2048.bmp")
     add_custom_command(OUTPUT ${copies}
         COMMAND ${CMAKE_COMMAND} -E copy_if_different ${sources} "${SPHERES_WEB_DIR}"
         DEPENDS ${sources}
