@@ -57,9 +57,11 @@ export async function launchBrowser({ webgl2 = true } = {}) {
 }
 
 // Opens `url` in a new page and collects what the program prints, in order; `beforeLoad`
-// runs in the page before any of its scripts. Resolves to { page, lines }.
-export async function openDemo(browser, url, { beforeLoad = null } = {}) {
+// runs in the page before any of its scripts, `viewport` (puppeteer's) replaces the
+// browser's. Resolves to { page, lines }.
+export async function openDemo(browser, url, { beforeLoad = null, viewport = null } = {}) {
   const page = await browser.newPage();
+  if (viewport) await page.setViewport(viewport);
   if (beforeLoad) await page.evaluateOnNewDocument(beforeLoad);
   const lines = [];
   page.on('console', (message) => {

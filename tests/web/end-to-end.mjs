@@ -8,7 +8,9 @@ import { mkdirSync } from 'node:fs';
 import { join, resolve } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { canvasPicture, launchBrowser, openDemo, serve, waitForFrames } from './browser.mjs';
-import { differingShare, litBox, meanBrightness, pixel, readPicture, regions } from './pictures.mjs';
+import {
+  differingShare, edgeContrast, litBox, meanBrightness, pixel, readPicture, regions, scaled,
+} from './pictures.mjs';
 
 const [webDir, desktopDir, outDir] = process.argv.slice(2).map((path) => resolve(path));
 assert.ok(webDir && desktopDir && outDir, 'usage: end-to-end.mjs WEB_DIR DESKTOP_PICTURES_DIR OUTPUT_DIR');
@@ -225,11 +227,291 @@ describe('the page in headless Chromium', () => {
       const stopped = await page.evaluate(() => window.spheresFrames.count);
       await sleep(500);
       assert.equal(await page.evaluate(() => window.spheresFrames.count), stopped);
+      // The page says so, and the canvas keeps its place instead of shrinking to a pixel.
+      const ended = await page.$eval('#notice', (element) => ({
+        text: element.textContent, shown: !element.hidden }));
+      assert.ok(ended.shown, 'no line after Escape');
+      assert.match(ended.text, /The demo has ended.*Reload the page to start it again/);
+      const box = await (await page.$('#canvas')).boundingBox();
+      assert.deepEqual([box.width, box.height], [1500, 500]);
       await page.close();
     } finally {
       await server.close();
     }
   });
+
+  test('Space, D and the arrows do not scroll the page, and Tab leaves the canvas', async () => {
+    const server = await serve(webDir);
+    try {
+      // Short enough for the page to scroll.
+      const { page } = await openDemo(browser.browser, server.url,
+          { viewport: { width: 1600, height: 600 } });
+      await waitForFrames(page, 1, patience);
+      assert.ok(await page.evaluate(() => document.documentElement.scrollHeight - innerHeight) > 150,
+          'the page is too short to scroll');
+      const start = await shot(page, 'keys-start');
+      for (const key of [' ', 'ArrowDown', 'd', 'ArrowRight']) {
+        await press(page, key);
+        await sleep(300);
+        assert.deepEqual(await page.evaluate(() => [scrollX, scrollY]), [0, 0], `${key} scrolled the page`);
+      }
+      // The keys still reached the demo.
+      await shotAfterChange(page, 'keys-demo', start, regions.rightSphere);
+
+      await press(page, 'Tab');
+      assert.equal(await page.evaluate(() => document.activeElement.name), 'sectors',
+          'Tab did not move on to the first control');
+      await page.focus('#canvas');
+      await page.keyboard.down('Shift');
+      await page.keyboard.press('Tab');
+      await page.keyboard.up('Shift');
+      assert.notEqual(await page.evaluate(() => document.activeElement.id), 'canvas',
+          'Shift+Tab did not leave the canvas');
+      await page.close();
+    } finally {
+      await server.close();
+    }
+  });
+
+  test('a touch drag turns and a pinch moves the spheres as the mouse drags do', async () => {
+    const server = await serve(webDir);
+    try {
+      const { page } = await openDemo(browser.browser, server.url,
+          { viewport: { width: 1600, height: 1000, hasTouch: true } });
+      await waitForFrames(page, 1, patience);
+      const start = await shot(page, 'touch-start');
+      const box = await (await page.$('#canvas')).boundingBox();
+      const cdp = await page.createCDPSession();
+      const touch = (type, points) => cdp.send('Input.dispatchTouchEvent', {
+        type, touchPoints: points.map(([x, y], id) => ({ x: box.x + x, y: box.y + y, id })) });
+
+      // The left drag of the mouse test, by one finger.
+      await touch('touchStart', [[1179, 250]]);
+      await touch('touchMove', [[1224, 270]]);
+      await touch('touchMove', [[1269, 290]]);
+      await touch('touchEnd', []);
+      const turned = await shotAfterChange(page, 'touch-turned', start, regions.rightSphere);
+      assertLikeDesktop('turned', turned, 0.01);
+
+      // Two fingers 100 units apart come to 60: as the right drag up by 40, 8 units farther.
+      await touch('touchStart', [[700, 250], [800, 250]]);
+      await touch('touchMove', [[710, 250], [790, 250]]);
+      await touch('touchMove', [[720, 250], [780, 250]]);
+      await touch('touchEnd', []);
+      const farther = await shotAfterChange(page, 'touch-farther', turned, regions.middleSphere);
+      assertLikeDesktop('farther', farther, 0.01);
+      await page.close();
+    } finally {
+      await server.close();
+    }
+  });
+
+  test('a lost context gives a message, and the demo starts again when it comes back', async () => {
+    const server = await serve(webDir);
+    try {
+      const { page, lines } = await openDemo(browser.browser, server.url);
+      await waitForFrames(page, 1, patience);
+      await page.evaluate(() => {
+        window.contextLoss = Module.ctx.getExtension('WEBGL_lose_context');
+        window.contextLoss.loseContext();
+      });
+      await page.waitForFunction(() => !document.getElementById('notice').hidden,
+          { timeout: patience });
+      assert.match(await page.$eval('#notice', (element) => element.textContent),
+          /taken the drawing context away.*starts again when it comes back/);
+
+      const restarted = page.waitForNavigation({ timeout: patience });
+      await page.evaluate(() => window.contextLoss.restoreContext());
+      await restarted;
+      await waitForFrames(page, 1, patience);
+      assertLikeDesktop('fill', await shot(page, 'context-restored'), 0.01);
+      assert.equal(lines.filter((line) => line.startsWith('Loaded a texture')).length, 2);
+      await page.close();
+    } finally {
+      await server.close();
+    }
+  });
+
+  test('at device pixel ratio 2 the framebuffer is 3000x1000 and the text as sharp', async () => {
+    const server = await serve(webDir);
+    try {
+      const contrast = [];
+      for (const ratio of [1, 2]) {
+        const { page, lines } = await openDemo(browser.browser, server.url,
+            { viewport: { width: 1600, height: 1000, deviceScaleFactor: ratio } });
+        await waitForFrames(page, 1, patience);
+        assert.equal(lines[11],
+            `GLFW window is created: 1500x500 (Framebuffer: ${1500 * ratio}x${500 * ratio})`);
+        const picture = await shot(page, `ratio-${ratio}`);
+        assert.deepEqual([picture.width, picture.height], [1500 * ratio, 500 * ratio]);
+        assert.deepEqual(pixel(picture, 750 * ratio, 250 * ratio), [255, 255, 255]);
+        contrast.push(edgeContrast(picture, scaled(regions.figures, ratio)));
+        await page.close();
+      }
+      console.log(`# edge contrast of the figures at ratio 1 and 2: ${contrast.map((c) => c.toFixed(1)).join(', ')}`);
+      // Drawn at the ratio, each step of the text's edges is as high as at ratio 1 (up to the
+      // odd pixel); a canvas scaled up by the browser halves them.
+      assert.ok(contrast[1] >= 0.99 * contrast[0], `the text is softer at ratio 2: ${contrast}`);
+    } finally {
+      await server.close();
+    }
+  });
+
+  test('the canvas fits the page at 3 : 1, without sideways scrolling', async () => {
+    const server = await serve(webDir);
+    try {
+      for (const viewport of [{ width: 1366, height: 768 },
+        { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true }]) {
+        const { page, lines } = await openDemo(browser.browser, server.url, { viewport });
+        await waitForFrames(page, 1, patience);
+        const layout = await page.evaluate(() => ({
+          scrollWidth: document.documentElement.scrollWidth,
+          width: document.documentElement.clientWidth,
+          box: document.getElementById('canvas').getBoundingClientRect().toJSON(),
+        }));
+        const name = `${viewport.width}x${viewport.height}`;
+        assert.ok(layout.scrollWidth <= layout.width, `${name}: the page scrolls sideways`);
+        assert.ok(layout.box.right <= layout.width, `${name}: the canvas is wider than the page`);
+        assert.ok(Math.abs(layout.box.width / layout.box.height - 3) < 0.01, `${name}: not 3 : 1`);
+        // The window is the canvas's box, the framebuffer that box at the ratio.
+        const ratio = viewport.deviceScaleFactor ?? 1;
+        const size = [layout.box.width, layout.box.height];
+        const [w, h] = size.map(Math.round);
+        const [fw, fh] = size.map((extent) => Math.round(extent * ratio));
+        assert.equal(lines[11], `GLFW window is created: ${w}x${h} (Framebuffer: ${fw}x${fh})`);
+        const picture = await shot(page, `fit-${name}`);
+        assert.deepEqual(pixel(picture, Math.round(fw / 2), Math.round(fh / 2)), [255, 255, 255],
+            `${name}: the middle sphere is not in the middle`);
+        await page.screenshot({ path: join(outDir, `page-${name}.png`) });
+        await page.close();
+      }
+    } finally {
+      await server.close();
+    }
+  });
+
+  test('a drawing buffer smaller than asked for holds the whole picture, centred', async () => {
+    const server = await serve(webDir);
+    try {
+      // 12000 x 4000 device pixels, more than the largest drawing buffer on a side.
+      const { page, lines } = await openDemo(browser.browser, server.url,
+          { viewport: { width: 1600, height: 1000, deviceScaleFactor: 8 } });
+      await waitForFrames(page, 1, patience);
+      const granted = await page.evaluate(() => [Module.ctx.drawingBufferWidth,
+        Module.ctx.drawingBufferHeight]);
+      assert.ok(granted[0] < 12000, `the browser granted all of ${granted}`);
+      assert.ok(Math.abs(granted[0] / granted[1] - 3) < 0.01, `not 3 : 1: ${granted}`);
+      assert.equal(lines[11], `GLFW window is created: 1500x500 (Framebuffer: ${granted.join('x')})`);
+      // Read back inside a frame, where the drawing buffer still holds it; the points are
+      // those of the fill picture, as shares of the picture, origin bottom-left.
+      const samples = await page.evaluate(() => new Promise((done) => {
+        const original = Module.postMainLoop;
+        Module.postMainLoop = () => {
+          original();
+          Module.postMainLoop = original;
+          const gl = Module.ctx;
+          done([[0.5, 0.5], [321 / 1500, 0.5], [1179 / 1500, 0.5], [0.5, 20 / 500]].map(([x, y]) => {
+            const value = new Uint8Array(4);
+            gl.readPixels(Math.floor(x * gl.drawingBufferWidth), Math.floor(y * gl.drawingBufferHeight),
+                1, 1, gl.RGBA, gl.UNSIGNED_BYTE, value);
+            return value[0];
+          }));
+        };
+      }));
+      const [middle, left, right, background] = samples;
+      assert.equal(middle, 255, 'the middle sphere is not in the middle');
+      assert.ok(left > 40 && right > 20, `the outer spheres are not in their places: ${samples}`);
+      assert.equal(background, 0);
+      await page.close();
+    } finally {
+      await server.close();
+    }
+  });
+
+  test('the mesh controls rebuild the middle sphere, and the overlay follows', async () => {
+    const server = await serve(webDir);
+    try {
+      const { page } = await openDemo(browser.browser, server.url);
+      await waitForFrames(page, 1, patience);
+      const figures = () => page.$eval('#mesh-figures', (element) => element.textContent);
+      const set = (name, value) => page.$eval(`#mesh [name="${name}"]`, (element, text) => {
+        element.value = text;
+        element.dispatchEvent(new Event('input', { bubbles: true }));
+      }, value);
+      // The five lines of figures, 20 pixels apart: which of them differ between two pictures.
+      const changedLines = (a, b) => [0, 1, 2, 3, 4].map((line) => differingShare(a, b,
+          { region: { x: 0, y: line * 20, w: 220, h: 20 }, tolerance: 0 }) > 0);
+
+      // The first view is the demo's.
+      const first = await shot(page, 'controls-first');
+      assertLikeDesktop('fill', first, 0.01);
+      assert.equal(differingShare(desktop('fill'), first, { region: regions.figures, tolerance: 0 }), 0);
+      assert.equal(await figures(), 'Vertex Count: 703, Index Count: 3672');
+
+      // 12 sectors and 6 stacks: 7 rings of 13 points, 12 * 4 * 6 + 2 * 12 * 3 indices.
+      await set('sectors', '12');
+      await set('stacks', '6');
+      const coarse = await shotAfterChange(page, 'controls-coarse', first, regions.middleSphere);
+      assert.equal(await figures(), 'Vertex Count: 91, Index Count: 360');
+      assert.deepEqual(changedLines(first, coarse), [false, true, true, true, true]);
+      // Below the figures, which reach into its box.
+      const leftSphere = { ...regions.leftSphere, y: 100, h: 315 };
+      assert.equal(differingShare(first, coarse, { region: leftSphere, tolerance: 0 }), 0,
+          'the left sphere changed too');
+
+      // Flat: 3 vertices for each of the 24 pole cells, 4 for each of the 48 others.
+      await page.select('#mesh [name="shading"]', 'flat');
+      const flat = await shotAfterChange(page, 'controls-flat', coarse, regions.middleSphere);
+      assert.equal(await figures(), 'Vertex Count: 264, Index Count: 360');
+      assert.deepEqual(changedLines(coarse, flat), [false, false, false, true, false]);
+
+      await set('radius', '0.5');
+      const small = await shotAfterChange(page, 'controls-small', flat, regions.middleSphere);
+      assert.deepEqual(changedLines(flat, small), [true, false, false, false, false]);
+      const outline = litBox(small, regions.middleSphere);
+      const full = litBox(first, regions.middleSphere);
+      const share = (outline.right - outline.left) / (full.right - full.left);
+      assert.ok(Math.abs(share - 0.5) < 0.05, `radius 0.5 gives ${share} of the width`);
+
+      // The up axis turns the textured sphere's picture; the counts stay.
+      await page.select('#mesh [name="up"]', '1');
+      const upX = await shotAfterChange(page, 'controls-up-x', small, regions.rightSphere);
+      assert.deepEqual(changedLines(small, upX), [false, false, false, false, false]);
+
+      // The demo's keys are not the controls': Space turns the new mesh inside out, and the
+      // demo's mesh comes back inside out too.
+      await press(page, ' ');
+      const turned = await shotAfterChange(page, 'controls-inside-out', upX, regions.rightSphere);
+      await page.click('#mesh [name="reset"]');
+      const back = await shotAfterChange(page, 'controls-back', turned, regions.middleSphere);
+      assertLikeDesktop('inside-out', back, 0.01);
+      await press(page, ' ');
+      const outside = await shotAfterChange(page, 'controls-outside', back, regions.rightSphere);
+      assert.equal(differingShare(first, outside, { tolerance: 0 }), 0, 'not the first view again');
+      await page.close();
+    } finally {
+      await server.close();
+    }
+  });
+
+  for (const [file, reason] of [['spheres.js', /spheres\.js could not be loaded/],
+    ['spheres.wasm', /wasm/]]) {
+    test(`without ${file} the page says that the demo could not start`, async () => {
+      const server = await serve(webDir, { hidden: [file] });
+      try {
+        const { page } = await openDemo(browser.browser, server.url);
+        await page.waitForFunction(
+            () => getComputedStyle(document.getElementById('message')).display !== 'none',
+            { timeout: patience });
+        const text = await page.$eval('#message', (element) => element.textContent);
+        assert.match(text, /The demo could not start/);
+        assert.match(text, reason);
+        await page.close();
+      } finally {
+        await server.close();
+      }
+    });
+  }
 
   test('without the texture file the page says so and runs on', async () => {
     const server = await serve(webDir, { hidden: ['earth2048.bmp'] });

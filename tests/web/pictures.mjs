@@ -78,3 +78,28 @@ export function litBox(picture, region, threshold = 8) {
   }
   return { left, right, top, bottom };
 }
+
+// How sharp the edges in `region` are: the mean brightness step (0-255) between horizontal
+// neighbours, over the steps larger than 32. A picture scaled up smoothly splits each hard
+// step into several smaller ones.
+export function edgeContrast(picture, region) {
+  let sum = 0;
+  let steps = 0;
+  for (let y = region.y; y < region.y + region.h; ++y) {
+    for (let x = region.x; x + 1 < region.x + region.w; ++x) {
+      const a = pixel(picture, x, y);
+      const b = pixel(picture, x + 1, y);
+      const step = Math.abs((a[0] + a[1] + a[2]) - (b[0] + b[1] + b[2])) / 3;
+      if (step > 32) {
+        sum += step;
+        ++steps;
+      }
+    }
+  }
+  return steps === 0 ? 0 : sum / steps;
+}
+
+// `region` with every coordinate multiplied by `factor`, for pictures at a device pixel ratio.
+export function scaled(region, factor) {
+  return { x: region.x * factor, y: region.y * factor, w: region.w * factor, h: region.h * factor };
+}
