@@ -383,6 +383,15 @@ describe('the page in headless Chromium', () => {
         assert.deepEqual(pixel(picture, Math.round(fw / 2), Math.round(fh / 2)), [255, 255, 255],
             `${name}: the middle sphere is not in the middle`);
         await page.screenshot({ path: join(outDir, `page-${name}.png`) });
+        // A wider page: the canvas grows to the demo's size, which the program hears of as
+        // from a resized window.
+        await page.setViewport({ ...viewport, width: 1600, height: 1000 });
+        const resized = `Framebuffer resized: ${1500 * ratio}x${500 * ratio} (Window: 1500x500)`;
+        const deadline = Date.now() + patience;
+        while (!lines.includes(resized)) {
+          assert.ok(Date.now() < deadline, `${name}: no line "${resized}" after widening`);
+          await sleep(100);
+        }
         await page.close();
       }
     } finally {
