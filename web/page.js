@@ -223,6 +223,8 @@ window.spheresPage = (() => {
     event.preventDefault();
     state = 'lost';
     controlFields.disabled = true;
+    // Frames into a lost context draw nothing.
+    program.pauseMainLoop();
     showNotice('The browser has taken the drawing context away (the graphics driver was ' +
         'reset, or too many pages draw at once). The demo starts again when it comes back.');
   });
@@ -236,8 +238,10 @@ window.spheresPage = (() => {
     if (state === 'failed') return;
     state = 'failed';
     controlFields.disabled = true;
-    showMessage(`The demo could not start: ${reason}. Check that spheres.js and spheres.wasm ` +
-        'lie beside this page on the server, then reload it.');
+    canvas.style.display = 'none';
+    controls.hidden = true;
+    showMessage(`The demo could not start: its program did not load (${reason}). Check that ` +
+        'spheres.js and spheres.wasm lie beside this page on the server, then reload it.');
     console.log(`[ERROR] The demo could not start: ${reason}`);
   }
 

@@ -515,6 +515,7 @@ describe('the page in headless Chromium', () => {
         const text = await page.$eval('#message', (element) => element.textContent);
         assert.match(text, /The demo could not start/);
         assert.match(text, reason);
+        await page.screenshot({ path: join(outDir, `without-${file}.png`) });
         await page.close();
       } finally {
         await server.close();
