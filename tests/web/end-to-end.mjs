@@ -234,6 +234,7 @@ describe('the page in headless Chromium', () => {
       assert.match(ended.text, /The demo has ended.*Reload the page to start it again/);
       const box = await (await page.$('#canvas')).boundingBox();
       assert.deepEqual([box.width, box.height], [1500, 500]);
+      await page.screenshot({ path: join(outDir, 'ended.png') });
       await page.close();
     } finally {
       await server.close();
