@@ -39,9 +39,11 @@ window.spheresPage = (() => {
   // Sizes.
   // The window is the canvas's box in CSS pixels, the framebuffer that box in device pixels;
   // the stylesheet keeps the box at 3 : 1 and no wider than the page.
+  let measuredRatio = 0;
   function measure() {
     const box = canvas.getBoundingClientRect();
     const ratio = window.devicePixelRatio || 1;
+    measuredRatio = ratio;
     windowSize = [Math.max(1, Math.round(box.width)), Math.max(1, Math.round(box.height))];
     framebufferSize = [Math.max(1, Math.round(box.width * ratio)),
       Math.max(1, Math.round(box.height * ratio))];
@@ -69,15 +71,6 @@ window.spheresPage = (() => {
   new ResizeObserver(() => {
     sizePending = true;
   }).observe(canvas);
-  // Moving to another screen or zooming changes the ratio, not always the box.
-  (function watchRatio() {
-    matchMedia(`(resolution: ${window.devicePixelRatio || 1}dppx)`)
-        .addEventListener('change', () => {
-          sizePending = true;
-          watchRatio();
-        }, { once: true });
-  })();
-
   // Before each of the program's frames, as GLFW delivers window events between frames. GLFW
   // sets the canvas to the size the program asks for when it creates the window.
   function beforeFrame() {
@@ -86,6 +79,9 @@ window.spheresPage = (() => {
       controlFields.disabled = false;
       showFigures();
     }
+    // Moving to another screen or zooming changes the ratio, not always the box; a read of
+    // the ratio is cheap, and browsers differ in telling of the change.
+    if ((window.devicePixelRatio || 1) !== measuredRatio) sizePending = true;
     if (!sizePending && canvas.width === framebufferSize[0] &&
         canvas.height === framebufferSize[1]) {
       return;

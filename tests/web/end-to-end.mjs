@@ -347,6 +347,15 @@ describe('the page in headless Chromium', () => {
         assert.deepEqual([picture.width, picture.height], [1500 * ratio, 500 * ratio]);
         assert.deepEqual(pixel(picture, 750 * ratio, 250 * ratio), [255, 255, 255]);
         contrast.push(edgeContrast(picture, scaled(regions.figures, ratio)));
+        // Another ratio alone, as on moving the window to another screen: the box stays.
+        const other = 3 - ratio;
+        await page.setViewport({ width: 1600, height: 1000, deviceScaleFactor: other });
+        const resized = `Framebuffer resized: ${1500 * other}x${500 * other} (Window: 1500x500)`;
+        const deadline = Date.now() + patience;
+        while (!lines.includes(resized)) {
+          assert.ok(Date.now() < deadline, `no line "${resized}" after the ratio changed`);
+          await sleep(100);
+        }
         await page.close();
       }
       console.log(`# edge contrast of the figures at ratio 1 and 2: ${contrast.map((c) => c.toFixed(1)).join(', ')}`);
