@@ -71,6 +71,7 @@ window.spheresPage = (() => {
   new ResizeObserver(() => {
     sizePending = true;
   }).observe(canvas);
+
   // Before each of the program's frames, as GLFW delivers window events between frames. GLFW
   // sets the canvas to the size the program asks for when it creates the window.
   function beforeFrame() {
@@ -220,7 +221,7 @@ window.spheresPage = (() => {
     state = 'lost';
     controlFields.disabled = true;
     // Frames into a lost context draw nothing.
-    program.pauseMainLoop();
+    program.pauseMainLoop?.();
     showNotice('The browser has taken the drawing context away (the graphics driver was ' +
         'reset, or too many pages draw at once). The demo starts again when it comes back.');
   });
