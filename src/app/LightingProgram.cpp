@@ -6,7 +6,11 @@
 
 using namespace spheres;
 
-const char* const lightingVertexShaderSource = R"(uniform mat4 matrixModelView;
+namespace {
+
+// The stages without their version line; the vertex stage also without its closing brace, so
+// that ES can end main with its point size.
+constexpr char vertexStage[] = R"(uniform mat4 matrixModelView;
 uniform mat4 matrixModelViewProjection;
 uniform mat4 matrixNormal;
 
@@ -25,12 +29,9 @@ void main()
     esNormal = vec3(matrixNormal * vec4(vertexNormal, 1.0));
     texCoord0 = vertexTexCoord;
     gl_Position = matrixModelViewProjection * vec4(vertexPosition, 1.0);
-    // Points have no default size on ES; the desktop ignores this and draws size 1 too.
-    gl_PointSize = 1.0;
-}
 )";
-
-const char* const lightingFragmentShaderSource = R"(uniform vec4 lightPosition;
+constexpr char vertexStageEnd[] = "}\n";
+constexpr char fragmentStage[] = R"(uniform vec4 lightPosition;
 uniform vec4 lightAmbient;
 uniform vec4 lightDiffuse;
 uniform vec4 lightSpecular;
@@ -69,14 +70,50 @@ void main()
 }
 )";
 
+constexpr auto desktopVertexSource = joinLiterals("#version 330\n", vertexStage, vertexStageEnd);
+constexpr auto desktopFragmentSource = joinLiterals("#version 330\n", fragmentStage);
+constexpr auto esVertexSource =
+    joinLiterals(glslEsVersion, vertexStage, glslEsPointSize, vertexStageEnd);
+constexpr auto esFragmentSource = joinLiterals(glslEsVersion, fragmentStage);
+
+void checkCompiled(GLuint shader, const char* header) {
+    if (!shaderCompiled(shader)) {
+        printShaderLog(shader, header);
+    }
+}
+
+}  // namespace
+
+const char* lightingVertexShaderSource(GlApi api) {
+    return api == GlApi::desktop ? desktopVertexSource.data() : esVertexSource.data();
+}
+
+const char* lightingFragmentShaderSource(GlApi api) {
+    return api == GlApi::desktop ? desktopFragmentSource.data() : esFragmentSource.data();
+}
+
 bool createLightingProgram() {
-    return createLightingProgram(lightingVertexShaderSource, lightingFragmentShaderSource);
+    return createLightingProgram(lightingVertexShaderSource(), lightingFragmentShaderSource());
 }
 
 bool createLightingProgram(const char* vertexSource, const char* fragmentSource) {
-    const ShaderProgram built = buildShaderProgram(vertexSource, fragmentSource);
-    const GLuint program = built.program;
+    const GLuint vertexShader = glCreateShader(GL_VERTEX_SHADER);
+    const GLuint fragmentShader = glCreateShader(GL_FRAGMENT_SHADER);
+    const GLuint program = glCreateProgram();
     app.lightingProgram = program;
+
+    glShaderSource(vertexShader, 1, &vertexSource, nullptr);
+    glShaderSource(fragmentShader, 1, &fragmentSource, nullptr);
+    glCompileShader(vertexShader);
+    glCompileShader(fragmentShader);
+    checkCompiled(vertexShader, vertexShaderLogHeader);
+    checkCompiled(fragmentShader, fragmentShaderLogHeader);
+
+    // Linked even after a failed compile, which then prints the program's log as well.
+    glAttachShader(program, vertexShader);
+    glAttachShader(program, fragmentShader);
+    glLinkProgram(program);
+
     glUseProgram(program);
     app.uModelView = glGetUniformLocation(program, "matrixModelView");
     app.uModelViewProjection = glGetUniformLocation(program, "matrixModelViewProjection");
@@ -115,5 +152,13 @@ bool createLightingProgram(const char* vertexSource, const char* fragmentSource)
     glUniform1i(app.uTextureUsed, 1);
 
     glUseProgram(0);
-    return built.linked;
+    // The program keeps them alive while they stay attached.
+    glDeleteShader(vertexShader);
+    glDeleteShader(fragmentShader);
+
+    if (programLinked(program)) {
+        return true;
+    }
+    printProgramLog(program);
+    return false;
 }

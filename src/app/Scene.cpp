@@ -12,6 +12,9 @@ namespace {
 // The middle sphere sets no texture flag and draws with the left one's.
 constexpr int keepTextureFlag = -1;
 
+// What the web build's line mode draws the spheres' edges from.
+EdgeScratch sphereEdges;
+
 void drawSphere(const Mat4& viewMatrix, const Mat4& modelMatrix, int textureUsed, GLuint vao,
                 const Sphere& sphere) {
     app.modelViewMatrix = viewMatrix * modelMatrix;
@@ -31,7 +34,8 @@ void drawSphere(const Mat4& viewMatrix, const Mat4& modelMatrix, int textureUsed
         glUniform1i(app.uTextureUsed, textureUsed);
     }
     glBindVertexArray(vao);
-    drawTriangleElements(static_cast<GLsizei>(sphere.getIndexCount()), sphere.getIndexData());
+    drawTriangleElements(static_cast<GLsizei>(sphere.getIndexCount()), sphere.getIndexData(),
+                         sphereEdges);
 }
 
 }  // namespace

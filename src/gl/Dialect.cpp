@@ -1,17 +1,16 @@
 #include <spheres/gl/Dialect.h>
 
-#include <vector>
+#include <cstddef>
 
 namespace spheres {
 
 namespace {
 
-// The edges of the triangles in `corners` (three indices each), uploaded into a scratch
-// element buffer of the bound vertex array and drawn as lines; the array's own element buffer
-// is bound again afterwards.
-void drawEdges(const GLuint* corners, std::size_t count) {
-    static std::vector<GLuint> edges;
-    static GLuint edgeBuffer = 0;
+// The edges of the triangles in `corners` (three indices each), uploaded into the scratch
+// element buffer, bound to the bound vertex array for the draw, and drawn as lines; the
+// array's own element buffer is bound again afterwards.
+void drawEdges(const GLuint* corners, std::size_t count, EdgeScratch& scratch) {
+    std::vector<GLuint>& edges = scratch.edges;
     edges.clear();
     for (std::size_t i = 0; i + 2 < count; i += 3) {
         const GLuint a = corners[i];
@@ -21,10 +20,10 @@ void drawEdges(const GLuint* corners, std::size_t count) {
     }
     GLint previous = 0;
     glGetIntegerv(GL_ELEMENT_ARRAY_BUFFER_BINDING, &previous);
-    if (edgeBuffer == 0) {
-        glGenBuffers(1, &edgeBuffer);
+    if (scratch.buffer == 0) {
+        glGenBuffers(1, &scratch.buffer);
     }
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, edgeBuffer);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, scratch.buffer);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(edges.size() * sizeof(GLuint)),
                  edges.data(), GL_STREAM_DRAW);
     glDrawElements(GL_LINES, static_cast<GLsizei>(edges.size()), GL_UNSIGNED_INT, nullptr);
@@ -48,16 +47,21 @@ void uploadGreyTexture(GLsizei width, GLsizei height, const void* pixels) {
                  pixels);
 }
 
+// Only ES is built here.
+void uploadCoverageTexture(GlApi /*api*/, GLsizei width, GLsizei height, const void* pixels) {
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, width, height, 0, GL_RED, GL_UNSIGNED_BYTE, pixels);
+}
+
 void setPolygonMode(PolygonMode mode) {
     currentMode = mode;
 }
 
-void drawTriangleElements(GLsizei count, const GLuint* indices) {
-    drawTriangleElementsAs(currentMode, count, indices);
+void drawTriangleElements(GLsizei count, const GLuint* indices, EdgeScratch& scratch) {
+    drawTriangleElementsAs(currentMode, count, indices, scratch);
 }
 
-void drawTriangleStrip(GLsizei count) {
-    drawTriangleStripAs(currentMode, count);
+void drawTriangleStrip(GLsizei count, EdgeScratch& scratch) {
+    drawTriangleStripAs(currentMode, count, scratch);
 }
 
 #else
@@ -72,6 +76,14 @@ void uploadGreyTexture(GLsizei width, GLsizei height, const void* pixels) {
     glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, width, height, 0, GL_RED, GL_UNSIGNED_BYTE, pixels);
 }
 
+void uploadCoverageTexture(GlApi api, GLsizei width, GLsizei height, const void* pixels) {
+    if (api == GlApi::desktop) {
+        const GLint whiteWithCoverage[] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
+        glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, whiteWithCoverage);
+    }
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, width, height, 0, GL_RED, GL_UNSIGNED_BYTE, pixels);
+}
+
 void setPolygonMode(PolygonMode mode) {
     const GLenum glMode = mode == PolygonMode::fill   ? GL_FILL
                           : mode == PolygonMode::line ? GL_LINE
@@ -79,23 +91,37 @@ void setPolygonMode(PolygonMode mode) {
     glPolygonMode(GL_FRONT_AND_BACK, glMode);
 }
 
-void drawTriangleElements(GLsizei count, const GLuint* /*indices*/) {
+void drawTriangleElements(GLsizei count, const GLuint* /*indices*/, EdgeScratch& /*scratch*/) {
     glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT, nullptr);
 }
 
-void drawTriangleStrip(GLsizei count) {
+void drawTriangleStrip(GLsizei count, EdgeScratch& /*scratch*/) {
     glDrawArrays(GL_TRIANGLE_STRIP, 0, count);
 }
 
 #endif
 
-void drawTriangleElementsAs(PolygonMode mode, GLsizei count, const GLuint* indices) {
+void releaseEdgeScratch(EdgeScratch& scratch) {
+    if (scratch.buffer != 0) {
+        glDeleteBuffers(1, &scratch.buffer);
+    }
+    scratch.buffer = 0;
+    scratch.edges = std::vector<GLuint>();
+}
+
+void drawTriangleElementsAs(PolygonMode mode, GLsizei count, const GLuint* indices,
+                            EdgeScratch& scratch) {
+    if (count < 0) {
+        // GL's own refusal: nothing drawn, GL_INVALID_VALUE.
+        glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT, nullptr);
+        return;
+    }
     switch (mode) {
         case PolygonMode::fill:
             glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT, nullptr);
             break;
         case PolygonMode::line:
-            drawEdges(indices, static_cast<std::size_t>(count));
+            drawEdges(indices, static_cast<std::size_t>(count), scratch);
             break;
         case PolygonMode::point:
             glDrawElements(GL_POINTS, count, GL_UNSIGNED_INT, nullptr);
@@ -103,7 +129,11 @@ void drawTriangleElementsAs(PolygonMode mode, GLsizei count, const GLuint* indic
     }
 }
 
-void drawTriangleStripAs(PolygonMode mode, GLsizei count) {
+void drawTriangleStripAs(PolygonMode mode, GLsizei count, EdgeScratch& scratch) {
+    if (count < 0) {
+        glDrawArrays(GL_TRIANGLE_STRIP, 0, count);
+        return;
+    }
     switch (mode) {
         case PolygonMode::fill:
             glDrawArrays(GL_TRIANGLE_STRIP, 0, count);
@@ -114,7 +144,7 @@ void drawTriangleStripAs(PolygonMode mode, GLsizei count) {
             for (GLuint i = 0; i + 2 < static_cast<GLuint>(count); ++i) {
                 corners.insert(corners.end(), {i, i + 1, i + 2});
             }
-            drawEdges(corners.data(), corners.size());
+            drawEdges(corners.data(), corners.size(), scratch);
             break;
         }
         case PolygonMode::point:

@@ -13,7 +13,9 @@ namespace spheres {
 
 namespace {
 
-const char* const fontVertexShaderSource = R"(uniform mat4 matrixModelViewProjection;
+// The stages without their version line; the vertex stage also without its closing brace, so
+// that ES can end main with its point size, and the fragment stage around its atlas sample.
+constexpr char vertexStage[] = R"(uniform mat4 matrixModelViewProjection;
 layout(location = 0) in vec3 vertexPosition;
 layout(location = 1) in vec2 vertexTexCoord;
 out vec2 texCoord0;
@@ -21,26 +23,40 @@ void main()
 {
     texCoord0 = vertexTexCoord;
     gl_Position = matrixModelViewProjection * vec4(vertexPosition, 1.0);
-    gl_PointSize = 1.0;
-}
 )";
-
-const char* const fontFragmentShaderSource = R"(uniform vec4 materialDiffuse;
+constexpr char vertexStageEnd[] = "}\n";
+constexpr char fragmentStageStart[] = R"(uniform vec4 materialDiffuse;
 uniform sampler2D map0;
 in vec2 texCoord0;
 out vec4 fragColor;
 void main()
 {
-    // The atlas holds coverage in its red channel: white text, tinted by the colour.
-    fragColor = vec4(1.0, 1.0, 1.0, texture(map0, texCoord0).r) * materialDiffuse;
-}
-)";
+    fragColor = )";
+constexpr char fragmentStageEnd[] = " * materialDiffuse;\n}\n";
+
+constexpr auto desktopVertexSource = joinLiterals("#version 330\n", vertexStage, vertexStageEnd);
+constexpr auto desktopFragmentSource = joinLiterals("#version 330\n", fragmentStageStart,
+                                                    "texture(map0, texCoord0)", fragmentStageEnd);
+constexpr auto esVertexSource =
+    joinLiterals(glslEsVersion, vertexStage, glslEsPointSize, vertexStageEnd);
+constexpr auto esFragmentSource =
+    joinLiterals(glslEsVersion, fragmentStageStart, glslEsCoverageSample, fragmentStageEnd);
 
 constexpr int floatsPerVertex = 5;  // x, y, z, s, t
 constexpr GLsizei quadStride = floatsPerVertex * sizeof(float);
 
 // The one quad every glyph draw fills and uploads: four vertices as a triangle strip.
 float quadScratch[4 * floatsPerVertex] = {};
+
+// A stage that did not compile prints its log; the sequence goes on.
+void checkCompiled(GLuint shader, const char* header) {
+    if (shaderCompiled(shader)) {
+        return;
+    }
+    GLint length = 0;
+    glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
+    printShaderLog(shader, header, length);
+}
 
 void setQuadVertex(int index, float x, float y, float s, float t) {
     float* vertex = quadScratch + index * floatsPerVertex;
@@ -53,8 +69,11 @@ void setQuadVertex(int index, float x, float y, float s, float t) {
 
 }  // namespace
 
+FontRenderer::FontRenderer(GlApi glApi) : api(glApi) {}
+
 void FontRenderer::release() {
     releaseTexturesAndTables();
+    releaseEdgeScratch(edgeScratch);
     glDeleteBuffers(1, &quadVbo);
     glDeleteVertexArrays(1, &quadVao);
     glDeleteProgram(fontProgram);
@@ -79,15 +98,37 @@ bool FontRenderer::buildFontProgram() {
     if (fontProgram != 0) {
         return true;
     }
-    const ShaderProgram built =
-        buildShaderProgram(fontVertexShaderSource, fontFragmentShaderSource);
-    fontProgram = built.program;
+    const GLuint vertexShader = glCreateShader(GL_VERTEX_SHADER);
+    const GLuint fragmentShader = glCreateShader(GL_FRAGMENT_SHADER);
+    fontProgram = glCreateProgram();
+
+    const char* const vertexSource =
+        api == GlApi::desktop ? desktopVertexSource.data() : esVertexSource.data();
+    const char* const fragmentSource =
+        api == GlApi::desktop ? desktopFragmentSource.data() : esFragmentSource.data();
+    glShaderSource(vertexShader, 1, &vertexSource, nullptr);
+    glShaderSource(fragmentShader, 1, &fragmentSource, nullptr);
+    glCompileShader(vertexShader);
+    glCompileShader(fragmentShader);
+    checkCompiled(vertexShader, vertexShaderLogHeader);
+    checkCompiled(fragmentShader, fragmentShaderLogHeader);
+
+    glAttachShader(fontProgram, vertexShader);
+    glAttachShader(fontProgram, fragmentShader);
+    glLinkProgram(fontProgram);
     glUseProgram(fontProgram);
     locMatrixModelViewProjection = glGetUniformLocation(fontProgram, "matrixModelViewProjection");
     locMaterialDiffuse = glGetUniformLocation(fontProgram, "materialDiffuse");
     locMap0 = glGetUniformLocation(fontProgram, "map0");
     glUseProgram(0);
-    return built.linked;
+    glDeleteShader(vertexShader);
+    glDeleteShader(fragmentShader);
+
+    if (programLinked(fontProgram)) {
+        return true;
+    }
+    printProgramLog(fontProgram);
+    return false;
 }
 
 void FontRenderer::createQuadObjects() {
@@ -117,8 +158,7 @@ void FontRenderer::createAtlasTexture() {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, tables.scaleW, tables.scaleH, 0, GL_RED, GL_UNSIGNED_BYTE,
-                 embeddedFontAtlas);
+    uploadCoverageTexture(api, tables.scaleW, tables.scaleH, embeddedFontAtlas);
     glBindTexture(GL_TEXTURE_2D, 0);
     pageTextures.push_back(texture);
 }
@@ -162,7 +202,6 @@ int FontRenderer::drawString(float x, float y, const char* text) {
     glBindVertexArray(quadVao);
     int pen = 0;
     std::int16_t previous = 0;
-    GLuint boundTexture = 0;
     for (const char* cursor = text; *cursor != '\0'; ++cursor) {
         std::int16_t id = static_cast<unsigned char>(*cursor);
         const Glyph& glyph = lookUpGlyph(id);
@@ -170,10 +209,10 @@ int FontRenderer::drawString(float x, float y, const char* text) {
 
         // Only page 0 exists; a glyph naming another page is not drawn but still advances.
         if (glyph.page >= 0 && static_cast<std::size_t>(glyph.page) < pageTextures.size()) {
-            int left = pen + kerning + glyph.xoffset;
-            int right = left + glyph.width;
-            int top = tables.base - glyph.yoffset;
-            int bottom = top - glyph.height;
+            const int left = pen + kerning + glyph.xoffset;
+            const int right = left + glyph.width;
+            const int top = tables.base - glyph.yoffset;
+            const int bottom = top - glyph.height;
             setQuadVertex(0, float(left), float(top), glyph.texLeft, glyph.texTop);
             setQuadVertex(1, float(left), float(bottom), glyph.texLeft, glyph.texBottom);
             setQuadVertex(2, float(right), float(top), glyph.texRight, glyph.texTop);
@@ -181,12 +220,8 @@ int FontRenderer::drawString(float x, float y, const char* text) {
 
             glBindBuffer(GL_ARRAY_BUFFER, quadVbo);
             glBufferData(GL_ARRAY_BUFFER, sizeof(quadScratch), quadScratch, GL_DYNAMIC_DRAW);
-            GLuint texture = pageTextures[glyph.page];
-            if (texture != boundTexture) {
-                glBindTexture(GL_TEXTURE_2D, texture);
-                boundTexture = texture;
-            }
-            drawTriangleStrip(4);
+            glBindTexture(GL_TEXTURE_2D, pageTextures[glyph.page]);
+            drawTriangleStrip(4, edgeScratch);
         }
 
         pen += kerning + glyph.xadvance;

@@ -95,13 +95,13 @@ class LightingProgramFailureTest : public AppGlTest,
 
 TEST_P(LightingProgramFailureTest, PrintsTheLogsAndReportsFailure) {
     const BrokenSourceCase& c = GetParam();
-    const std::string brokenSource = "void main() { this does not compile; }\n";
+    const std::string brokenSource = "#version 330\nvoid main() { this does not compile; }\n";
     // Compiles, but a stage without main does not link.
     const std::string unlinkableFragment =
-        "out vec4 fragColor;\nvoid helper() { fragColor = vec4(1.0); }\n";
-    const char* vertex = c.brokenVertex ? brokenSource.c_str() : lightingVertexShaderSource;
+        "#version 330\nout vec4 fragColor;\nvoid helper() { fragColor = vec4(1.0); }\n";
+    const char* vertex = c.brokenVertex ? brokenSource.c_str() : lightingVertexShaderSource();
     const char* fragment = c.brokenFragment ? brokenSource.c_str()
-                           : c.brokenVertex ? lightingFragmentShaderSource
+                           : c.brokenVertex ? lightingFragmentShaderSource()
                                             : unlinkableFragment.c_str();
 
     testing::internal::CaptureStdout();

@@ -20,7 +20,8 @@ namespace {
 
 constexpr int size = 300;
 
-const char* const vertexSource = R"(layout(location = 0) in vec3 position;
+const char* const vertexSource = R"(#version 330
+layout(location = 0) in vec3 position;
 void main()
 {
     gl_Position = vec4(position, 1.0);
@@ -28,12 +29,34 @@ void main()
 }
 )";
 
-const char* const fragmentSource = R"(out vec4 fragColor;
+const char* const fragmentSource = R"(#version 330
+out vec4 fragColor;
 void main()
 {
     fragColor = vec4(1.0);
 }
 )";
+
+// The two stages above linked; 0 when they did not build.
+GLuint buildProgram() {
+    const GLuint vertexShader = glCreateShader(GL_VERTEX_SHADER);
+    const GLuint fragmentShader = glCreateShader(GL_FRAGMENT_SHADER);
+    glShaderSource(vertexShader, 1, &vertexSource, nullptr);
+    glShaderSource(fragmentShader, 1, &fragmentSource, nullptr);
+    glCompileShader(vertexShader);
+    glCompileShader(fragmentShader);
+    const GLuint program = glCreateProgram();
+    glAttachShader(program, vertexShader);
+    glAttachShader(program, fragmentShader);
+    glLinkProgram(program);
+    glDeleteShader(vertexShader);
+    glDeleteShader(fragmentShader);
+    if (programLinked(program)) {
+        return program;
+    }
+    glDeleteProgram(program);
+    return 0;
+}
 
 struct ModeCase {
     const char* label;
@@ -86,9 +109,9 @@ protected:
 
     void SetUp() override {
         REQUIRE_GL_CONTEXT(*context);
-        program = buildShaderProgram(vertexSource, fragmentSource);
-        ASSERT_TRUE(program.linked);
-        glUseProgram(program.program);
+        program = buildProgram();
+        ASSERT_NE(program, 0u);
+        glUseProgram(program);
         // Wireframe and points are drawn without depth test and culling.
         glDisable(GL_DEPTH_TEST);
         glDisable(GL_CULL_FACE);
@@ -109,7 +132,8 @@ protected:
         glDeleteBuffers(1, &ibo);
         glDeleteVertexArrays(1, &vao);
         glUseProgram(0);
-        glDeleteProgram(program.program);
+        glDeleteProgram(program);
+        releaseEdgeScratch(scratch);
     }
 
     void upload(const void* vertices, std::size_t vertexBytes, GLsizei stride) {
@@ -121,7 +145,8 @@ protected:
     }
 
     static GlTestContext* context;
-    ShaderProgram program;
+    GLuint program = 0;
+    EdgeScratch scratch;
     GLuint vao = 0;
     GLuint vbo = 0;
     GLuint ibo = 0;
@@ -146,7 +171,7 @@ TEST_P(DialectTest, TrianglesDrawnAsTheModeMatchThePolygonMode) {
 
     glClear(GL_COLOR_BUFFER_BIT);
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-    drawTriangleElementsAs(c.mode, count, sphere.getIndexData());
+    drawTriangleElementsAs(c.mode, count, sphere.getIndexData(), scratch);
     const std::vector<unsigned char> web = readPixels();
 
     EXPECT_GT(litPixels(desktop), 200u);
@@ -172,7 +197,7 @@ TEST_P(DialectTest, AStripDrawnAsTheModeMatchesThePolygonMode) {
 
     glClear(GL_COLOR_BUFFER_BIT);
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-    drawTriangleStripAs(c.mode, 5);
+    drawTriangleStripAs(c.mode, 5, scratch);
     const std::vector<unsigned char> web = readPixels();
 
     EXPECT_GE(litPixels(desktop), 5u);
@@ -183,5 +208,72 @@ TEST_P(DialectTest, AStripDrawnAsTheModeMatchesThePolygonMode) {
     EXPECT_EQ(bound, 0);
 }
 
+TEST_P(DialectTest, ANegativeCountDrawsNothingAndIsAnError) {
+    const ModeCase& c = GetParam();
+    const GLuint corners[] = {0, 1, 2};
+    glClear(GL_COLOR_BUFFER_BIT);
+    while (glGetError() != GL_NO_ERROR) {
+    }
+
+    drawTriangleElementsAs(c.mode, -1, corners, scratch);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_INVALID_VALUE));
+    drawTriangleStripAs(c.mode, -1, scratch);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_INVALID_VALUE));
+    EXPECT_EQ(scratch.buffer, 0u);
+    EXPECT_EQ(litPixels(readPixels()), 0u);
+}
+
 INSTANTIATE_TEST_SUITE_P(Modes, DialectTest, ::testing::ValuesIn(modeCases),
                          [](const auto& info) { return std::string(info.param.label); });
+
+// Buffer names are per context: the line mode of a second context must not write into the
+// name that the first context's scratch buffer has, which there is the caller's own buffer.
+TEST(DialectScratchTest, ASecondContextKeepsItsCallersBuffer) {
+    GlTestContext first(size, size);
+    REQUIRE_GL_CONTEXT(first);
+    const GLuint triangle[] = {0, 1, 2};
+    GLuint vao = 0;
+    glGenVertexArrays(1, &vao);
+    glBindVertexArray(vao);
+    EdgeScratch firstScratch;
+    drawTriangleElementsAs(PolygonMode::line, 3, triangle, firstScratch);
+    ASSERT_NE(firstScratch.buffer, 0u);
+
+    GLFWwindow* second = glfwCreateWindow(size, size, "second", nullptr, nullptr);
+    ASSERT_NE(second, nullptr);
+    glfwMakeContextCurrent(second);
+    // Names come in order in a new context: make the caller's buffer the one of that name.
+    std::vector<GLuint> names;
+    do {
+        names.push_back(0);
+        glGenBuffers(1, &names.back());
+    } while (names.back() < firstScratch.buffer && names.size() < 1000);
+    const GLuint callers = names.back();
+    ASSERT_EQ(callers, firstScratch.buffer);
+    const GLuint kept[] = {7, 7, 7, 7};
+    glBindBuffer(GL_ARRAY_BUFFER, callers);
+    glBufferData(GL_ARRAY_BUFFER, sizeof(kept), kept, GL_STATIC_DRAW);
+    GLuint secondVao = 0;
+    glGenVertexArrays(1, &secondVao);
+    glBindVertexArray(secondVao);
+
+    EdgeScratch secondScratch;
+    drawTriangleElementsAs(PolygonMode::line, 3, triangle, secondScratch);
+    drawTriangleStripAs(PolygonMode::line, 3, secondScratch);
+
+    GLuint read[4] = {};
+    GLint bytes = 0;
+    glBindBuffer(GL_ARRAY_BUFFER, callers);
+    glGetBufferParameteriv(GL_ARRAY_BUFFER, GL_BUFFER_SIZE, &bytes);
+    glGetBufferSubData(GL_ARRAY_BUFFER, 0, sizeof(read), read);
+    EXPECT_EQ(bytes, static_cast<GLint>(sizeof(kept)));
+    EXPECT_EQ(std::vector<GLuint>(read, read + 4), std::vector<GLuint>(kept, kept + 4));
+    EXPECT_NE(secondScratch.buffer, 0u);
+
+    releaseEdgeScratch(secondScratch);
+    glfwDestroyWindow(second);
+    glfwMakeContextCurrent(first.get());
+    releaseEdgeScratch(firstScratch);
+    EXPECT_EQ(firstScratch.buffer, 0u);
+    glDeleteVertexArrays(1, &vao);
+}

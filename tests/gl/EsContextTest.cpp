@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include <spheres/gl/Dialect.h>
 #include <spheres/gl/Shader.h>
 #include <spheres/math/Mat4.h>
 #include <spheres/text/FontRenderer.h>
@@ -16,9 +17,10 @@
 
 using namespace spheres;
 
-// The web build compiles the same shader sources as GLSL ES 3.00. Mesa gives an OpenGL ES 3.0
-// context here too, so the sources are checked on the desktop: they build without a log line,
-// and the spheres and text they draw are those of the desktop context.
+// The web build's shaders are GLSL ES 3.00, and its atlas is read without a swizzle. Mesa gives
+// an OpenGL ES 3.0 context here too, so they are checked on the desktop: they build without a
+// log line, and the spheres and text they draw are those of the desktop's sources in the
+// desktop context.
 
 namespace {
 
@@ -28,7 +30,7 @@ constexpr int height = 500;
 // The filled scene with the texture, and a line of text; the pixels read back. Only calls
 // that both APIs have: the fixed state here is setFixedGlState's without glClearDepth, whose
 // default is its value.
-std::vector<unsigned char> drawSceneAndText(GLFWwindow* window, std::string& printed) {
+std::vector<unsigned char> drawSceneAndText(GLFWwindow* window, GlApi api, std::string& printed) {
     testing::internal::CaptureStdout();
     resetAppState();
     app.window = window;
@@ -37,12 +39,13 @@ std::vector<unsigned char> drawSceneAndText(GLFWwindow* window, std::string& pri
     glDepthFunc(GL_LEQUAL);
     glClearColor(0, 0, 0, 0);
     updateProjection();
-    const bool linked = createLightingProgram();
+    const bool linked =
+        createLightingProgram(lightingVertexShaderSource(api), lightingFragmentShaderSource(api));
     createSphereBuffers();
     app.earthTexture = createTexture(SPHERES_SOURCE_DIR "/data/earth2048.bmp");
     drawScene();
 
-    FontRenderer font;
+    FontRenderer font(api);
     font.initialize();
     font.setViewProjection(orthoMatrix(0, width, 0, height, -1, 1));
     font.setTextColor(1, 1, 0, 1);
@@ -72,7 +75,7 @@ TEST(EsContextTest, TheShadersBuildAsGlslEsAndDrawTheDesktopsPicture) {
         GlTestContext core(width, height);
         REQUIRE_GL_CONTEXT(core);
         std::string printed;
-        desktop = drawSceneAndText(core.get(), printed);
+        desktop = drawSceneAndText(core.get(), GlApi::desktop, printed);
         EXPECT_EQ(printed, "");
     }
 
@@ -85,27 +88,24 @@ TEST(EsContextTest, TheShadersBuildAsGlslEsAndDrawTheDesktopsPicture) {
     GLFWwindow* window = glfwCreateWindow(width, height, "es", nullptr, nullptr);
     if (window == nullptr) {
         glfwTerminate();
-        if (glContextRequired()) {
+        if (glContextRequired())
             FAIL() << "no OpenGL ES 3.0 context";
-        }
         GTEST_SKIP() << "no OpenGL ES 3.0 context";
     }
     glfwMakeContextCurrent(window);
     const std::string version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
     EXPECT_EQ(version.rfind("OpenGL ES 3.", 0), 0u) << version;
-    EXPECT_EQ(std::string(glslPrelude()).rfind("#version 300 es\n", 0), 0u);
 
     std::string printed;
-    const std::vector<unsigned char> es = drawSceneAndText(window, printed);
+    const std::vector<unsigned char> es = drawSceneAndText(window, GlApi::es, printed);
     EXPECT_EQ(printed, "") << "the ES build printed logs";
-    std::size_t differing = 0;
-    std::size_t lit = 0;
-    for (std::size_t i = 0; i < es.size(); i += 4) {
+    size_t differing = 0;
+    size_t lit = 0;
+    for (size_t i = 0; i < es.size(); i += 4) {
         bool same = true;
-        for (std::size_t k = 0; k < 3; ++k) {
+        for (size_t k = 0; k < 3; ++k)
             same = same && (es[i + k] > desktop[i + k] ? es[i + k] - desktop[i + k]
                                                        : desktop[i + k] - es[i + k]) <= 2;
-        }
         differing += same ? 0 : 1;
         lit += desktop[i] != 0 ? 1 : 0;
     }

@@ -71,9 +71,9 @@ int main() {
     std::cout << "font: line height " << font.lineHeight << ", " << font.glyphs.size()
               << " glyphs; tokens " << first << "," << words.nextToken() << "\n";
 
-    const std::string prelude = spheres::glslPrelude();
+    const std::string header = spheres::vertexShaderLogHeader;
     spheres::FontRenderer renderer;
-    std::cout << "gl: " << prelude.substr(0, prelude.find('\n')) << "; text width before "
+    std::cout << "gl: " << header.substr(0, header.find('\n')) << "; text width before "
               << "initialize " << renderer.measureString("spheres") << "\n";
     return 0;
 }

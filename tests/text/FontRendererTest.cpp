@@ -221,6 +221,11 @@ TEST_F(FontRendererTest, AtlasTextureHoldsThePageAsWhiteWithCoverageAlpha) {
     GLint filter = 0;
     glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, &filter);
     EXPECT_EQ(filter, GL_NEAREST);
+    // Sampled, a texel is white with its coverage as alpha.
+    GLint swizzle[4] = {};
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
+    EXPECT_EQ(std::vector<GLint>(swizzle, swizzle + 4),
+              (std::vector<GLint>{GL_ONE, GL_ONE, GL_ONE, GL_RED}));
     glBindTexture(GL_TEXTURE_2D, 0);
 }
 

@@ -2,13 +2,34 @@
 
 #include <epoxy/gl.h>
 
+#include <vector>
+
 #include <spheres/gl/GlExport.h>
 
 namespace spheres {
 
-// Desktop OpenGL 3.3 core and OpenGL ES 3.0 (WebGL 2, the web build) differ in a few calls.
-// Of the GL code, these and glslPrelude (Shader.h) are the only places that know which of the
-// two is built.
+// Desktop OpenGL 3.3 core and OpenGL ES 3.0 (WebGL 2, the web build) differ in a few calls
+// and in their GLSL. This is the one place of the GL code that knows which of the two is
+// built; what ES does instead is compiled on both, so that the desktop tests can check it in
+// Mesa's ES context and against the desktop's own calls.
+
+enum class GlApi { desktop, es };
+
+#ifdef __EMSCRIPTEN__
+constexpr GlApi builtApi = GlApi::es;
+#else
+constexpr GlApi builtApi = GlApi::desktop;
+#endif
+
+// GLSL ES 3.00 where a desktop source begins with "#version 330\n": ES fragment shaders have no
+// default float precision.
+constexpr char glslEsVersion[] = "#version 300 es\nprecision highp float;\n";
+// The last statement of an ES vertex stage that may draw points: ES points have no size
+// unless the stage writes one (the desktop's are 1).
+constexpr char glslEsPointSize[] = "    gl_PointSize = 1.0;\n";
+// How an ES shader samples the coverage texture map0 (uploadCoverageTexture) at texCoord0:
+// WebGL has no swizzle, so the shader makes the white texel with the coverage as alpha itself.
+constexpr char glslEsCoverageSample[] = "vec4(1.0, 1.0, 1.0, texture(map0, texCoord0).r)";
 
 // glClearDepth on the desktop; ES only has the float form.
 SPHERES_GL_EXPORT void setClearDepth(double depth);
@@ -18,24 +39,40 @@ SPHERES_GL_EXPORT void setClearDepth(double depth);
 // texture.
 SPHERES_GL_EXPORT void uploadGreyTexture(GLsizei width, GLsizei height, const void* pixels);
 
+// One byte of coverage per texel into level 0 of the bound 2D texture, as a red texture. On
+// the desktop it is swizzled to read as white with the coverage as alpha (red, green and blue
+// one, alpha red); ES shaders read it as glslEsCoverageSample does instead.
+SPHERES_GL_EXPORT void uploadCoverageTexture(GlApi api, GLsizei width, GLsizei height,
+                                             const void* pixels);
+
 enum class PolygonMode { fill, line, point };
 
 // glPolygonMode for both faces. ES has none: there the two draws below show the edges or the
 // corners of the triangles themselves.
 SPHERES_GL_EXPORT void setPolygonMode(PolygonMode mode);
 
+// What ES draws the edges of the triangles from in line mode: the list and an element buffer.
+// The buffer is an object of the context it was made in, so the scratch belongs to one caller
+// in one context; releaseEdgeScratch deletes it with that context current.
+struct EdgeScratch {
+    std::vector<GLuint> edges;
+    GLuint buffer = 0;
+};
+SPHERES_GL_EXPORT void releaseEdgeScratch(EdgeScratch& scratch);
+
 // Triangles of the bound vertex array, with its element buffer of unsigned 32-bit indices;
 // `indices` is the same list in memory, from which ES builds the edges in line mode.
-SPHERES_GL_EXPORT void drawTriangleElements(GLsizei count, const GLuint* indices);
+SPHERES_GL_EXPORT void drawTriangleElements(GLsizei count, const GLuint* indices,
+                                            EdgeScratch& scratch);
 
 // The first `count` vertices of the bound vertex array as a triangle strip.
-SPHERES_GL_EXPORT void drawTriangleStrip(GLsizei count);
+SPHERES_GL_EXPORT void drawTriangleStrip(GLsizei count, EdgeScratch& scratch);
 
-// What ES draws in place of a polygon mode, compiled on both so that the desktop tests can
-// compare it with the real one. Triangles as GL_LINES over each one's three edges (a shared
-// edge twice, as the desktop draws it) or as GL_POINTS on each corner.
+// What ES draws in place of a polygon mode. Triangles as GL_LINES over each one's three edges
+// (a shared edge twice, as the desktop draws it) or as GL_POINTS on each corner. A negative
+// count draws nothing and leaves GL_INVALID_VALUE, as the desktop's draw calls do.
 SPHERES_GL_EXPORT void drawTriangleElementsAs(PolygonMode mode, GLsizei count,
-                                              const GLuint* indices);
-SPHERES_GL_EXPORT void drawTriangleStripAs(PolygonMode mode, GLsizei count);
+                                              const GLuint* indices, EdgeScratch& scratch);
+SPHERES_GL_EXPORT void drawTriangleStripAs(PolygonMode mode, GLsizei count, EdgeScratch& scratch);
 
 }  // namespace spheres

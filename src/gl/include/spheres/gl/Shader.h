@@ -1,39 +1,48 @@
 #pragma once
 
-// Building GLSL programs, shared by every program of the project.
+// What the GLSL programs of the project share: the status checks, and printing a failed
+// stage's or program's info log. Each program builds itself in its own order.
 //
-// Sources are given without a #version line: each stage is compiled from glslPrelude() followed
-// by its source, so that another GLSL dialect changes only the prelude. Line numbers in the
-// logs count the prelude's lines too.
-//
-// Failures are printed to standard output, each log after its header line and ending its line:
-// "===== Vertex Shader Log =====", "===== Fragment Shader Log =====" for a stage that did not
-// compile, "===== GLSL Program Log =====" for a program that did not link. Successes print
-// nothing. All functions need a current context; GL names are owned by the caller.
+// A log is read into a buffer of 2048 bytes (a longer one is cut to 2047 characters) and
+// printed to standard output after its header, ending its line, flushed. All functions need a
+// current context.
 
 #include <epoxy/gl.h>
+
+#include <array>
+#include <cstddef>
 
 #include <spheres/gl/GlExport.h>
 
 namespace spheres {
 
-// The text every stage starts with: the GLSL version (and, for GLSL ES, default precisions).
-// GLSL 3.30 core on the desktop, GLSL ES 3.00 in the web build and in any OpenGL ES context
-// that the desktop tests make to check the same sources.
-SPHERES_GL_EXPORT const char* glslPrelude();
-
-struct ShaderProgram {
-    GLuint program = 0;  // kept even when it did not link, so that its log can be read
-    bool linked = false;
-};
-
-// Compiles both stages and links them into a new program, even after a failed compile (which
-// prints the program's log as well). The shaders are flagged for deletion: they live on while
-// attached. Leaves the current program unchanged.
-SPHERES_GL_EXPORT ShaderProgram buildShaderProgram(const char* vertexSource,
-                                                   const char* fragmentSource);
+// "===== Vertex Shader Log =====\n" and "===== Fragment Shader Log =====\n".
+SPHERES_GL_EXPORT extern const char* const vertexShaderLogHeader;
+SPHERES_GL_EXPORT extern const char* const fragmentShaderLogHeader;
 
 SPHERES_GL_EXPORT bool shaderCompiled(GLuint shader);
 SPHERES_GL_EXPORT bool programLinked(GLuint program);
+
+// `available` bytes of the log are read at most (the buffer's size when larger).
+SPHERES_GL_EXPORT void printShaderLog(GLuint shader, const char* header, GLsizei available = 2048);
+// Under "===== GLSL Program Log =====".
+SPHERES_GL_EXPORT void printProgramLog(GLuint program);
+
+// String literals joined at compile time into one NUL-terminated string, so that a source
+// made of a version line and a body is still one string: joinLiterals("#version 330\n", body)
+// with `body` a constexpr char array.
+template <std::size_t... sizes>
+constexpr std::array<char, (sizes + ...) - sizeof...(sizes) + 1> joinLiterals(
+    const char (&... parts)[sizes]) {
+    std::array<char, (sizes + ...) - sizeof...(sizes) + 1> joined{};
+    std::size_t at = 0;
+    auto append = [&joined, &at](const char* part, std::size_t size) {
+        for (std::size_t i = 0; i + 1 < size; ++i) {
+            joined[at++] = part[i];
+        }
+    };
+    (append(parts, sizes), ...);
+    return joined;
+}
 
 }  // namespace spheres

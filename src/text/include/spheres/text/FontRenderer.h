@@ -3,15 +3,15 @@
 #include <cstdint>
 #include <vector>
 
+#include <spheres/gl/Dialect.h>
 #include <spheres/math/Mat4.h>
 #include <spheres/text/FontDescriptor.h>
 #include <spheres/text/TextExport.h>
 
 namespace spheres {
 
-// Draws 8-bit, NUL-terminated strings with the compiled-in bitmap font, one textured quad and
-// one draw call per character, through a small shader program of its own (built as in
-// spheres/gl/Shader.h).
+// Draws 8-bit, NUL-terminated strings with the compiled-in bitmap font, one textured quad, one
+// texture bind and one draw call per character, through a small shader program of its own.
 //
 // Coordinates are in the units of the view-projection matrix; the pen origin of a string sits
 // on its baseline and is snapped to whole units. Glyph geometry is in atlas pixels with y up,
@@ -21,16 +21,23 @@ namespace spheres {
 // vertex array 0 and no texture bound on unit 0, and the quad buffer bound as the array buffer.
 // The polygon mode, depth test and culling stay as the caller set them.
 //
-// initialize, drawString and release need an OpenGL 3.3 core context (or newer), or an OpenGL
-// ES 3.0 one, to be current, the same one each time. The renderer owns its GL objects until
-// release; objects not released go with the context, and the destructor makes no GL call, so
-// the renderer may outlive its context. Failures are not returned: a shader that does not
-// build prints its log to standard output and the strings then draw nothing.
+// initialize, drawString and release need an OpenGL 3.3 core context (or newer) to be current,
+// or for a renderer made for GlApi::es an OpenGL ES 3.0 one, the same context each time. The
+// renderer owns its GL objects until release; objects not released go with the context.
+// Failures are not returned: a shader that does not build prints its log to standard output
+// and the strings then draw nothing.
+//
+// The destructor makes no GL call, unlike a destructor that deletes the GL objects: a global
+// renderer such as the demo's is destroyed at process exit, after the window system and its
+// context are gone, where such calls would have no context to go to. A caller that is done
+// while its context still exists calls release.
 //
 // Not reentrant: all draws share one scratch quad.
 class SPHERES_TEXT_EXPORT FontRenderer {
 public:
     FontRenderer() = default;
+    // For the other API's context, as the desktop tests check the web build's shaders.
+    explicit FontRenderer(GlApi api);
     // Frees memory only and makes no GL call, so it may run after the context is gone; GL
     // objects not released go with their context.
     ~FontRenderer() = default;
@@ -72,6 +79,7 @@ private:
     const Glyph& lookUpGlyph(std::int16_t id);
     std::int16_t lookUpKerning(std::int16_t previous, std::int16_t id);
 
+    GlApi api = builtApi;
     FontTables tables;
     std::vector<std::uint32_t> pageTextures;
     std::uint32_t quadVbo = 0;
@@ -85,6 +93,7 @@ private:
     float scaleY = 1;
     float angle = 0;
     Mat4 viewProjection;
+    EdgeScratch edgeScratch;  // the web build's line mode
 };
 
 }  // namespace spheres
