@@ -1,5 +1,6 @@
 #include <spheres/text/FontDescriptor.h>
 
+#include <cmath>
 #include <cstdint>
 #include <limits>
 
@@ -180,6 +181,33 @@ void FontTables::computeTexCoords() {
         glyph.texRight = static_cast<float>(right) * invScaleW;
         glyph.texBottom = static_cast<float>(bottom) * invScaleH;
     }
+}
+
+std::int64_t FontTables::measureAdvance(const char* text) {
+    std::int64_t sum = 0;
+    std::int16_t previous = 0;
+    for (const char* cursor = text; *cursor != '\0'; ++cursor) {
+        const std::int16_t id = static_cast<unsigned char>(*cursor);
+        sum += kerningPairs[KerningKey(previous, id)] + glyphs[id].xadvance;
+        previous = id;
+    }
+    return sum;
+}
+
+int scaledWidth(std::int64_t advance, float scale) {
+    const float width = static_cast<float>(advance) * scale + 0.5f;
+    // 2^31 is a float exactly; every float strictly between -2^31 and 2^31 truncates into int.
+    constexpr float limit = 2147483648.0f;
+    if (std::isnan(width)) {
+        return 0;
+    }
+    if (width >= limit) {
+        return std::numeric_limits<int>::max();
+    }
+    if (width <= -limit) {
+        return std::numeric_limits<int>::min();
+    }
+    return static_cast<int>(width);
 }
 
 }  // namespace spheres

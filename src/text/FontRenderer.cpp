@@ -200,7 +200,8 @@ int FontRenderer::drawString(float x, float y, const char* text) {
     glUniform1i(locMap0, 0);
 
     glBindVertexArray(quadVao);
-    int pen = 0;
+    // 64 bits and a saturated result: no overflow however long the text.
+    std::int64_t pen = 0;
     std::int16_t previous = 0;
     for (const char* cursor = text; *cursor != '\0'; ++cursor) {
         std::int16_t id = static_cast<unsigned char>(*cursor);
@@ -209,8 +210,8 @@ int FontRenderer::drawString(float x, float y, const char* text) {
 
         // Only page 0 exists; a glyph naming another page is not drawn but still advances.
         if (glyph.page >= 0 && static_cast<std::size_t>(glyph.page) < pageTextures.size()) {
-            const int left = pen + kerning + glyph.xoffset;
-            const int right = left + glyph.width;
+            const std::int64_t left = pen + kerning + glyph.xoffset;
+            const std::int64_t right = left + glyph.width;
             const int top = tables.base - glyph.yoffset;
             const int bottom = top - glyph.height;
             setQuadVertex(0, float(left), float(top), glyph.texLeft, glyph.texTop);
@@ -231,21 +232,14 @@ int FontRenderer::drawString(float x, float y, const char* text) {
     glBindTexture(GL_TEXTURE_2D, 0);
     glBindVertexArray(0);
     glUseProgram(0);
-    return static_cast<int>(pen * scaleX + 0.5f);
+    return scaledWidth(pen, scaleX);
 }
 
 int FontRenderer::measureString(const char* text) {
     if (text == nullptr) {
         return 0;
     }
-    int sum = 0;
-    std::int16_t previous = 0;
-    for (const char* cursor = text; *cursor != '\0'; ++cursor) {
-        std::int16_t id = static_cast<unsigned char>(*cursor);
-        sum += lookUpKerning(previous, id) + lookUpGlyph(id).xadvance;
-        previous = id;
-    }
-    return static_cast<int>(sum * scaleX + 0.5f);
+    return scaledWidth(tables.measureAdvance(text), scaleX);
 }
 
 void FontRenderer::setTextColor(float r, float g, float b, float a) {

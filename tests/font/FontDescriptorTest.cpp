@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -253,6 +255,53 @@ TEST(TexCoords, AScaleSetToZeroLaterClearsTheReciprocal) {
     tables.readDescriptor("common scaleW=256 scaleH=80\ncommon scaleW=0");
     EXPECT_EQ(tables.invScaleW, 0.0f);
     EXPECT_FLOAT_EQ(tables.invScaleH, 1.0f / 80);
+}
+
+// The widest advance a descriptor can give: 65 538 of them pass the int range.
+TEST(MeasureAdvance, SumsKerningAndAdvancesInSixtyFourBits) {
+    FontTables tables;
+    tables.readDescriptor(
+        "char id=65 xadvance=32767\nchar id=66 xadvance=-32768\n"
+        "kerning first=65 second=65 amount=1\nkerning first=0 second=66 amount=-5\n");
+    EXPECT_EQ(tables.measureAdvance("AA"), 32767 + 1 + 32767);
+    EXPECT_EQ(tables.measureAdvance("B"), -5 - 32768);
+    EXPECT_EQ(tables.measureAdvance(""), 0);
+
+    const std::string many(70000, 'A');
+    const std::int64_t wide = 70000LL * 32767 + 69999;
+    EXPECT_EQ(tables.measureAdvance(many.c_str()), wide);
+    EXPECT_EQ(scaledWidth(tables.measureAdvance(many.c_str()), 1.0f),
+              std::numeric_limits<int>::max());
+    // A missing character or pair is entered as zero, as the text renderer's lookups do.
+    EXPECT_EQ(tables.measureAdvance("\t"), 0);
+    EXPECT_EQ(tables.glyphs.count(9), 1u);
+    EXPECT_EQ(tables.kerningPairs.count(KerningKey(0, 9)), 1u);
+}
+
+TEST(ScaledWidth, RoundsByTruncationAndSaturatesAtTheIntRange) {
+    struct Case {
+        std::int64_t advance;
+        float scale;
+        int width;
+    };
+    const int most = std::numeric_limits<int>::max();
+    const int least = std::numeric_limits<int>::min();
+    const Case cases[] = {
+        {70, 1.0f, 70},
+        {7, 1.5f, 11},   // 10.5 + 0.5
+        {-3, 1.0f, -2},  // -2.5 truncated toward zero
+        {0, 1.0f, 0},
+        {2147483000, 1.0f, 2147483008},  // the float nearest, below 2^31
+        {2147483647, 1.0f, most},        // 2^31 as a float
+        {-2147483648LL, 1.0f, least},
+        {-5000000000LL, 1.0f, least},
+        {5000000000LL, -1.0f, least},
+        {1, std::numeric_limits<float>::infinity(), most},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.advance);
+        EXPECT_EQ(scaledWidth(c.advance, c.scale), c.width);
+    }
 }
 
 }  // namespace

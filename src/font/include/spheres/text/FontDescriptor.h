@@ -88,6 +88,16 @@ struct SPHERES_FONT_EXPORT FontTables {
     void readKerningLine(TokenScanner& words);
     // Converts every glyph rectangle to texture coordinates with invScaleW and invScaleH.
     void computeTexCoords();
+
+    // The advance of a NUL-terminated text: over its bytes (codes 0-255), the kerning amount
+    // with the byte before (0 before the first) plus the byte's xadvance. A missing record or
+    // pair is inserted as zero and used. In 64 bits, which no text in memory overflows.
+    std::int64_t measureAdvance(const char* text);
 };
+
+// An advance in pixels as a width in units: advance * scale + 0.5, truncated toward zero.
+// Where that lies beyond the int range (a text of hundreds of millions of characters) it is
+// the nearest end of the range.
+SPHERES_FONT_EXPORT int scaledWidth(std::int64_t advance, float scale);
 
 }  // namespace spheres

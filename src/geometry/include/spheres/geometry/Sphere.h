@@ -40,6 +40,11 @@ namespace spheres {
 // - The radius is used as given. A zero, infinite or NaN radius gives a mesh of the usual size
 //   and valid indices, with zero or NaN coordinates/normals; a negative radius mirrors the
 //   positions through the centre, which makes the mesh face inwards.
+// - A flat mesh of a very small radius gets zero normals: a face's normal is (0, 0, 0) when the
+//   cross product of its edges is 0.000001 long or shorter (triangleNormal), and that product
+//   shrinks with the square of the radius. With 36 sectors and 18 stacks the faces next to the
+//   poles lose theirs below a radius of about 0.014, every face at about 0.0055 and below. A
+//   shader that normalises such a normal gets a result GLSL leaves undefined.
 class SPHERES_GEOMETRY_EXPORT Sphere {
 public:
     Sphere(float radius, int sectorCount, int stackCount, bool smooth, int upAxis);

@@ -52,7 +52,9 @@ public:
     // and atlas texture and empties the tables, as before initialize, which may run again.
     void release();
 
-    // Returns the advance width; 0 and no GL call before initialize or for a null text.
+    // Returns the advance width; 0 and no GL call before initialize or for a null text. A width
+    // beyond the int range (hundreds of millions of characters) is the range's nearest end
+    // (scaledWidth in FontDescriptor.h).
     int drawString(float x, float y, const char* text);
     // The width drawString would return; no GL call. Lookups of missing characters insert zero
     // records, exactly as drawString does.
