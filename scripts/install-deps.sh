@@ -68,7 +68,8 @@ fi
 
 # Per system: run (build tools, GLFW, libepoxy); display (Xvfb, xauth, Mesa's software
 # renderer, xdotool, ImageMagick); test (GoogleTest, GoogleMock, glm, stb, the display list,
-# clang-format, FreeType and the misc-fixed fonts); dev (Google Benchmark, clang with its
+# clang-format, FreeType and the misc-fixed fonts, and apitrace for the GL call trace where it
+# is packaged); dev (Google Benchmark, clang with its
 # fuzzing runtime, libc++). windows and web only on Debian and Ubuntu.
 windows=() web=()
 case $os in
@@ -78,7 +79,7 @@ debian | ubuntu)
     # clang-format only here: the committed style is clang-format 14's, which Debian 12 and
     # Ubuntu 22.04 ship; elsewhere the formatting check skips.
     test=(googletest libgtest-dev libgmock-dev libglm-dev libstb-dev "${display[@]}"
-        clang-format libfreetype-dev xfonts-base)
+        clang-format libfreetype-dev xfonts-base apitrace)
     dev=(libbenchmark-dev clang libc++-dev libc++abi-dev)
     # Debian packs the sanitizer and fuzzer runtimes apart; Ubuntu 22.04 ships them inside
     # clang's own packages and has no libclang-rt-dev.
@@ -97,7 +98,7 @@ fedora)
     run=(gcc-c++ cmake ninja-build pkgconf-pkg-config glfw-devel libepoxy-devel)
     display=(xorg-x11-server-Xvfb xorg-x11-xauth mesa-dri-drivers xdotool ImageMagick)
     test=(gtest-devel gmock-devel glm-devel stb_image-devel stb_image_write-devel
-        "${display[@]}" freetype-devel xorg-x11-fonts-misc)
+        "${display[@]}" freetype-devel xorg-x11-fonts-misc apitrace)
     dev=(google-benchmark-devel clang compiler-rt libcxx-devel libcxxabi-devel)
     install=(dnf install -y)
     ;;
