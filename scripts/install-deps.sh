@@ -69,8 +69,8 @@ fi
 # Per system: run (build tools, GLFW, libepoxy); display (Xvfb, xauth, Mesa's software
 # renderer, xdotool, ImageMagick); test (GoogleTest, GoogleMock, glm, stb, the display list,
 # clang-format, FreeType and the misc-fixed fonts, and apitrace for the GL call trace where it
-# is packaged); dev (Google Benchmark, clang with its
-# fuzzing runtime, libc++). windows and web only on Debian and Ubuntu.
+# is packaged); dev (Google Benchmark, clang with its fuzzing runtime, libc++). windows and web
+# only on Debian and Ubuntu.
 windows=() web=()
 case $os in
 debian | ubuntu)
