@@ -152,7 +152,7 @@ DESKTOP_PICTURES = $(addprefix $(BUILD)/release/tests/app/end-to-end/, \
 	fill.png wireframe.png points.png inside-out.png turned.png farther.png)
 
 desktop-pictures: deps-test $(BUILD)/release/build.ninja
-	cmake --build $(BUILD)/release --target spheres
+	cmake --build $(BUILD)/release --target spheres spheres_hold_events
 	@stale=""; \
 	for picture in $(DESKTOP_PICTURES); do \
 		[ "$$picture" -nt $(BUILD)/release/src/app/spheres ] || stale=1; \

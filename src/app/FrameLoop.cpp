@@ -13,13 +13,18 @@
 namespace {
 
 // A frame, or none into a framebuffer the driver cannot draw: then asks for a smaller window,
-// whose size arrives as an event. Returns whether it drew.
+// whose size arrives as an event. Returns whether it drew. The size checked is the live one,
+// read before the frame's first GL call: the driver draws at it, and a resize can be on the
+// screen before its event has reached onFramebufferSize.
 bool drawFrameWithinLimit() {
-    if (framebufferWithinLimit()) {
+    int framebufferWidth = 0;
+    int framebufferHeight = 0;
+    glfwGetFramebufferSize(app.window, &framebufferWidth, &framebufferHeight);
+    if (framebufferWithinLimit(framebufferWidth, framebufferHeight)) {
         renderFrame();
         return true;
     }
-    requestLargestWindow(app.window);
+    requestLargestWindow(app.window, framebufferWidth, framebufferHeight);
     return false;
 }
 

@@ -26,19 +26,23 @@ void limitWindowSize(GLFWwindow* window) {
                             toScreenUnits(app.fbLimitHeight, app.windowHeight, app.fbHeight));
 }
 
-bool framebufferWithinLimit() {
+bool framebufferWithinLimit(int framebufferWidth, int framebufferHeight) {
     if (app.fbLimitWidth <= 0 || app.fbLimitHeight <= 0) {
         return true;
     }
-    return app.fbWidth <= app.fbLimitWidth && app.fbHeight <= app.fbLimitHeight;
+    return framebufferWidth <= app.fbLimitWidth && framebufferHeight <= app.fbLimitHeight;
 }
 
-void requestLargestWindow(GLFWwindow* window) {
-    const int width = app.fbWidth > app.fbLimitWidth
-                          ? toScreenUnits(app.fbLimitWidth, app.windowWidth, app.fbWidth)
-                          : app.windowWidth;
-    const int height = app.fbHeight > app.fbLimitHeight
-                           ? toScreenUnits(app.fbLimitHeight, app.windowHeight, app.fbHeight)
-                           : app.windowHeight;
+void requestLargestWindow(GLFWwindow* window, int framebufferWidth, int framebufferHeight) {
+    // app's sizes are the last resize event's, which may be older than the framebuffer's.
+    int windowWidth = 0;
+    int windowHeight = 0;
+    glfwGetWindowSize(window, &windowWidth, &windowHeight);
+    const int width = framebufferWidth > app.fbLimitWidth
+                          ? toScreenUnits(app.fbLimitWidth, windowWidth, framebufferWidth)
+                          : windowWidth;
+    const int height = framebufferHeight > app.fbLimitHeight
+                           ? toScreenUnits(app.fbLimitHeight, windowHeight, framebufferHeight)
+                           : windowHeight;
     glfwSetWindowSize(window, width, height);
 }

@@ -10,9 +10,11 @@
 // as the window's largest size, in screen units.
 void limitWindowSize(GLFWwindow* window);
 
-// Whether app's framebuffer size is within the limit; true while no limit has been read.
-bool framebufferWithinLimit();
+// Whether a framebuffer of the given size in pixels is within the limit; true while no limit
+// has been read.
+bool framebufferWithinLimit(int framebufferWidth, int framebufferHeight);
 
 // Asks for the largest window whose framebuffer is within the limit, keeping a size that is
-// within it already. For window managers that ignore the limit, and for no window manager.
-void requestLargestWindow(GLFWwindow* window);
+// within it already, from the window's framebuffer size in pixels and its live size in screen
+// units. For window managers that ignore the limit, and for no window manager.
+void requestLargestWindow(GLFWwindow* window, int framebufferWidth, int framebufferHeight);

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs the built demo under a private Xvfb and drives it with xdotool like a user would.
-# Usage: end-to-end.sh SPHERES_EXECUTABLE SOURCE_DIR OUTPUT_DIR
-# Screenshots of every state are left in OUTPUT_DIR for a human to look at.
+# Usage: end-to-end.sh SPHERES_EXECUTABLE SOURCE_DIR OUTPUT_DIR HOLD_EVENTS_LIBRARY
+# Screenshots of every state are left in OUTPUT_DIR for a human to look at. HOLD_EVENTS_LIBRARY
+# (tests/app/HoldEvents.c, built) is preloaded into the resize run.
 set -euo pipefail
 
 exe=$(realpath "$1")
@@ -9,6 +10,7 @@ source_dir=$(realpath "$2")
 out=$3
 mkdir -p "$out"
 out=$(realpath "$out")
+hold_events=$(realpath "$4")
 work=$(mktemp -d)
 source "$source_dir/scripts/xvfb.sh"
 patience=$xvfb_patience
@@ -60,8 +62,13 @@ first_frame() {
     wait_for_first_frame "$win" "$out/$1.png"
 }
 
+# Starts the demo in folder $1, its output in $2.txt; a library $3 is preloaded into it.
 start_demo() {
-    (cd "$1" && exec "$exe" >"$out/$2.txt") &
+    (
+        cd "$1"
+        [[ -z ${3:-} ]] || export LD_PRELOAD="${LD_PRELOAD:+$LD_PRELOAD }$3"
+        exec "$exe" >"$out/$2.txt"
+    ) &
     app_pid=$!
     win=$(wait_for_window "$app_pid")
     [[ -z $win ]] || return 0
@@ -248,17 +255,28 @@ stop_demo "run without texture"
 [[ $(tail -1 "$out/no-texture.txt") == "Terminate program" ]] || fail "no last line without texture"
 
 # --- Resized beyond what the driver can draw: the window manager is told the limit, and with
-# none (as here) the demo draws no frame that large and shrinks the window to the limit.
-start_demo "$work/data" resize
+# none (as here) the demo draws no frame that large and shrinks the window to the limit. While
+# the window grows, glfwPollEvents handles no events: the resize is on the screen before the
+# demo has its event, and a frame drawn at the size of the last event is drawn 32767 x 32767.
+export SPHERES_HOLD_EVENTS_FILE=$work/hold-events
+start_demo "$work/data" resize "$hold_events"
 first_frame resize-start || fail "resize run: no lit middle sphere within $patience s"
 max_size=$(xprop -id "$win" WM_NORMAL_HINTS | sed -n 's/.*program specified maximum size: \([0-9]*\) by \([0-9]*\).*/\1x\2/p')
 [[ $max_size =~ ^[0-9]+x[0-9]+$ ]] || fail "resize run: no maximum window size given to the window manager"
+# Waits until the demo has printed $1 resize lines or has died.
+wait_for_resizes() {
+    local deadline=$((SECONDS + patience))
+    until [[ $(grep -c "^Framebuffer resized: " "$out/resize.txt") -ge $1 ]] || ((SECONDS >= deadline)); do
+        kill -0 "$app_pid" 2>/dev/null || break
+        sleep 0.1
+    done
+}
+touch "$SPHERES_HOLD_EVENTS_FILE"
 xdotool windowsize "$win" 32767 32767
-deadline=$((SECONDS + patience))
-until [[ $(grep -c "^Framebuffer resized: " "$out/resize.txt") -ge 2 ]] || ((SECONDS >= deadline)); do
-    kill -0 "$app_pid" 2>/dev/null || break
-    sleep 0.1
-done
+# Held, the demo handles events only where it waits for them, after a frame it did not draw.
+wait_for_resizes 1
+rm "$SPHERES_HOLD_EVENTS_FILE"
+wait_for_resizes 2
 # The first frame at the limit: the overlay in the top-left corner of the screen, the spheres
 # far off it, so the middle of the screen turns black.
 deadline=$((SECONDS + patience))
@@ -271,7 +289,13 @@ until import -silent -window root "$out/resize-limit.png" &&
     fi
     sleep 0.2
 done
-kill -0 "$app_pid" 2>/dev/null || { fail "resize run: the demo died at 32767 x 32767"; cat "$out/resize.txt" >&2; exit 1; }
+if ! kill -0 "$app_pid" 2>/dev/null; then
+    status=0
+    wait "$app_pid" || status=$?
+    fail "resize run: the demo died at 32767 x 32767 with status $status"
+    cat "$out/resize.txt" >&2
+    exit 1
+fi
 xdotool windowsize "$win" 1500 500
 deadline=$((SECONDS + patience))
 until shot resize-back && [[ $(pixel resize-back 750,250) == "srgb(255,255,255)" ]]; do
@@ -279,11 +303,16 @@ until shot resize-back && [[ $(pixel resize-back 750,250) == "srgb(255,255,255)"
     sleep 0.1
 done
 stop_demo "resize run"
-expected_resizes="Framebuffer resized: 32767x32767 (Window: 32767x32767)
-Framebuffer resized: $max_size (Window: $max_size)
+# One line per event, with the sizes read when it is handled: the first event's shows
+# 32767 x 32767 or, had the demo asked for the smaller window by then, the limit.
+resizes=$(grep "^Framebuffer resized: " "$out/resize.txt")
+expected_resizes="Framebuffer resized: $max_size (Window: $max_size)
 Framebuffer resized: 1500x500 (Window: 1500x500)"
-[[ $(grep "^Framebuffer resized: " "$out/resize.txt") == "$expected_resizes" ]] ||
-    fail "resize run: resize lines $(grep "^Framebuffer resized: " "$out/resize.txt")"
+first_resize=$(head -1 <<<"$resizes")
+[[ $first_resize == "Framebuffer resized: 32767x32767 (Window: 32767x32767)" ||
+    $first_resize == "Framebuffer resized: $max_size (Window: $max_size)" ]] &&
+    [[ $(tail -n +2 <<<"$resizes") == "$expected_resizes" ]] ||
+    fail "resize run: resize lines $resizes"
 
 # --- A FIFO in place of the texture file is refused at once instead of blocking the start.
 mkdir "$work/fifo"
