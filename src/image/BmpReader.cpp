@@ -1,5 +1,7 @@
 #include <spheres/image/BmpReader.h>
 
+#include "ChannelOrder.h"
+
 #include <algorithm>
 #include <climits>
 #include <cstdint>
@@ -14,10 +16,52 @@ namespace spheres {
 
 namespace {
 
-const char* const noErrorMessage = "No error.";
-const char* const truncatedMessage = "BMP file is truncated.";
-const char* const readFailedMessage = "Failed to read a BMP file.";
-const char* const outOfMemoryMessage = "Not enough memory for the BMP image.";
+// Reads a byte array through the stream interface the reader is written against, seeks
+// included, without copying it.
+class MemoryBuffer : public std::streambuf {
+public:
+    MemoryBuffer(const unsigned char* data, std::size_t size) {
+        // Never written through: the buffer has no put area and no putback.
+        char* begin = const_cast<char*>(reinterpret_cast<const char*>(data));
+        setg(begin, begin, begin + size);
+    }
+
+protected:
+    pos_type seekoff(off_type offset, std::ios_base::seekdir direction,
+                     std::ios_base::openmode which) override {
+        const off_type size = egptr() - eback();
+        const off_type base = direction == std::ios_base::beg   ? 0
+                              : direction == std::ios_base::cur ? gptr() - eback()
+                                                                : size;
+        if ((which & std::ios_base::in) == 0 || offset < -base || offset > size - base) {
+            return pos_type(off_type(-1));
+        }
+        setg(eback(), eback() + base + offset, egptr());
+        return pos_type(base + offset);
+    }
+    pos_type seekpos(pos_type position, std::ios_base::openmode which) override {
+        return seekoff(off_type(position), std::ios_base::beg, which);
+    }
+};
+
+// The load tests every read itself, so a caller's exception mask is set aside for it. The
+// mask goes back on a cleared stream, since putting it back on a failed one would throw.
+class ExceptionMaskGuard {
+public:
+    explicit ExceptionMaskGuard(std::istream& stream) : stream(stream), mask(stream.exceptions()) {
+        stream.exceptions(std::ios::goodbit);
+    }
+    ~ExceptionMaskGuard() {
+        stream.clear();
+        stream.exceptions(mask);
+    }
+    ExceptionMaskGuard(const ExceptionMaskGuard&) = delete;
+    ExceptionMaskGuard& operator=(const ExceptionMaskGuard&) = delete;
+
+private:
+    std::istream& stream;
+    std::ios::iostate mask;
+};
 
 enum Compression : std::uint32_t {
     compressionRgb = 0,
@@ -118,10 +162,63 @@ std::size_t decodeRunLength8(const unsigned char* input, std::size_t inputSize, 
     return std::min(in, inputSize);
 }
 
-// The channel exchange two pixels at a time in 64-bit words: a byte-wise loop is the slowest
-// part of a load. Words are read and written with memcpy, so alignment does not matter; the
-// word steps rely on little-endian byte order and fall back to bytes elsewhere.
-constexpr bool littleEndian = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__;
+// Copies rows of rowBytes bytes that lie stride bytes apart into packed rows, last row first
+// when reverse is set, exchanging the first and third byte of every pixel when
+// swapBytesPerPixel is 3 or 4. One pass that drops padding, flips and swaps at once.
+void packRows(const unsigned char* source, std::size_t stride, std::size_t rowBytes,
+              std::size_t rows, bool reverse, std::size_t swapBytesPerPixel,
+              unsigned char* target) {
+    const bool wordSteps = spheres::detail::hostIsLittleEndian();
+    for (std::size_t row = 0; row < rows; ++row) {
+        const unsigned char* in = source + (reverse ? rows - 1 - row : row) * stride;
+        unsigned char* out = target + row * rowBytes;
+        if (swapBytesPerPixel == 3 || swapBytesPerPixel == 4) {
+            spheres::detail::exchangeRedBlue(in, rowBytes, swapBytesPerPixel, out, wordSteps);
+        } else {
+            std::memcpy(out, in, rowBytes);
+        }
+    }
+}
+
+}  // namespace
+
+const char* bmpErrorMessage(BmpError error) {
+    switch (error) {
+        case BmpError::none:
+            return "No error.";
+        case BmpError::notRegularFile:
+            return "BMP file is not a regular file.";
+        case BmpError::openFailed:
+            return "Failed to open a BMP file to read.";
+        case BmpError::badSignature:
+            return "Magic ID is invalid.";
+        case BmpError::unsupportedFormat:
+            return "Unsupported format.";
+        case BmpError::unsupportedBitFields:
+            return "Unsupported BI_BITFILEDS mode.";
+        case BmpError::unsupportedCompression:
+            return "Unsupported compression mode.";
+        case BmpError::unsupportedHeader:
+            return "Unsupported info header size.";
+        case BmpError::truncated:
+            return "BMP file is truncated.";
+        case BmpError::readFailed:
+            return "Failed to read a BMP file.";
+        case BmpError::invalidSize:
+            return "Image size is invalid.";
+        case BmpError::overSizeLimit:
+            return "Image is larger than the size limit.";
+        case BmpError::invalidPixelOffset:
+            return "Pixel data offset is invalid.";
+        case BmpError::outOfMemory:
+            return "Not enough memory for the BMP image.";
+    }
+    return "Unknown error.";
+}
+
+namespace detail {
+
+namespace {
 
 std::uint64_t loadWord(const unsigned char* bytes) {
     std::uint64_t word;
@@ -133,9 +230,14 @@ void storeWord(unsigned char* bytes, std::uint64_t word) {
     std::memcpy(bytes, &word, sizeof(word));
 }
 
-void swapRow24(const unsigned char* in, std::size_t rowBytes, unsigned char* out) {
+}  // namespace
+
+// A byte-wise loop is the slowest part of a load, hence the word steps. Words are read and
+// written with memcpy, so alignment does not matter.
+void exchangeRedBlue(const unsigned char* in, std::size_t rowBytes, std::size_t bytesPerPixel,
+                     unsigned char* out, bool wordSteps) {
     std::size_t i = 0;
-    if (littleEndian) {
+    if (wordSteps && bytesPerPixel == 3) {
         // Two pixels in the low six bytes; the two zero bytes stored above them are
         // overwritten by the next step, which is why the loop stops 8 bytes before the end.
         for (; i + 8 <= rowBytes; i += 6) {
@@ -144,17 +246,7 @@ void swapRow24(const unsigned char* in, std::size_t rowBytes, unsigned char* out
                                    ((word >> 16) & 0x00000000FF0000FFull) |
                                    ((word << 16) & 0x0000FF0000FF0000ull));
         }
-    }
-    for (; i + 3 <= rowBytes; i += 3) {
-        out[i] = in[i + 2];
-        out[i + 1] = in[i + 1];
-        out[i + 2] = in[i];
-    }
-}
-
-void swapRow32(const unsigned char* in, std::size_t rowBytes, unsigned char* out) {
-    std::size_t i = 0;
-    if (littleEndian) {
+    } else if (wordSteps && bytesPerPixel == 4) {
         for (; i + 8 <= rowBytes; i += 8) {
             const std::uint64_t word = loadWord(in + i);
             storeWord(out + i, (word & 0xFF00FF00FF00FF00ull) |
@@ -162,34 +254,18 @@ void swapRow32(const unsigned char* in, std::size_t rowBytes, unsigned char* out
                                    ((word << 16) & 0x00FF000000FF0000ull));
         }
     }
-    for (; i + 4 <= rowBytes; i += 4) {
+    for (; i + bytesPerPixel <= rowBytes; i += bytesPerPixel) {
+        const unsigned char first = in[i];
         out[i] = in[i + 2];
         out[i + 1] = in[i + 1];
-        out[i + 2] = in[i];
-        out[i + 3] = in[i + 3];
-    }
-}
-
-// Copies rows of rowBytes bytes that lie stride bytes apart into packed rows, last row first
-// when reverse is set, exchanging the first and third byte of every pixel when
-// swapBytesPerPixel is 3 or 4. One pass that drops padding, flips and swaps at once.
-void packRows(const unsigned char* source, std::size_t stride, std::size_t rowBytes,
-              std::size_t rows, bool reverse, std::size_t swapBytesPerPixel,
-              unsigned char* target) {
-    for (std::size_t row = 0; row < rows; ++row) {
-        const unsigned char* in = source + (reverse ? rows - 1 - row : row) * stride;
-        unsigned char* out = target + row * rowBytes;
-        if (swapBytesPerPixel == 3) {
-            swapRow24(in, rowBytes, out);
-        } else if (swapBytesPerPixel == 4) {
-            swapRow32(in, rowBytes, out);
-        } else {
-            std::memcpy(out, in, rowBytes);
+        out[i + 2] = first;
+        if (bytesPerPixel == 4) {
+            out[i + 3] = in[i + 3];
         }
     }
 }
 
-}  // namespace
+}  // namespace detail
 
 // The fixed part of the header the reader relies on: the 14-byte file header, the 40-byte info
 // header and the four mask words after it. Bytes past the end of a short file stay zero.
@@ -222,7 +298,7 @@ struct BmpReader::Layout {
     bool runLength = false;
 };
 
-BmpReader::BmpReader() : errorMessage(noErrorMessage) {}
+BmpReader::BmpReader() : errorMessage(bmpErrorMessage(BmpError::none)) {}
 
 const unsigned char* BmpReader::getPixels() const {
     return pixels.get();
@@ -243,12 +319,14 @@ void BmpReader::reset() {
     dataSize = 0;
     pixels.reset();
     pixelsRgb.reset();
-    errorMessage = noErrorMessage;
+    error = BmpError::none;
+    errorMessage = bmpErrorMessage(error);
 }
 
-bool BmpReader::fail(const char* message) {
+bool BmpReader::fail(BmpError cause) {
     reset();
-    errorMessage = message;
+    error = cause;
+    errorMessage = bmpErrorMessage(cause);
     return false;
 }
 
@@ -262,17 +340,24 @@ bool BmpReader::load(const std::string& fileName) {
     std::error_code error;
     const std::filesystem::file_status status = std::filesystem::status(fileName, error);
     if (!error && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
-        return fail("BMP file is not a regular file.");
+        return fail(BmpError::notRegularFile);
     }
     std::ifstream file(fileName, std::ios::binary);
     return load(file);
 }
 
+bool BmpReader::load(const unsigned char* data, std::size_t size) {
+    MemoryBuffer buffer(data, size);
+    std::istream stream(&buffer);
+    return load(stream);
+}
+
 bool BmpReader::load(std::istream& stream) {
     reset();
     if (!stream.good()) {
-        return fail("Failed to open a BMP file to read.");
+        return fail(BmpError::openFailed);
     }
+    const ExceptionMaskGuard guard(stream);
     HeaderBytes header;
     Layout layout;
     return readHeaders(stream, header) && checkSizes(stream, header, layout) &&
@@ -288,29 +373,30 @@ bool BmpReader::readHeaders(std::istream& stream, HeaderBytes& header) {
     // Each check needs only its own field; everything before the compression word must be
     // there, while missing mask words count as empty masks.
     if (!header.has(0, 2)) {
-        return fail(truncatedMessage);
+        return fail(BmpError::truncated);
     }
     if (header.bytes[0] != 'B' || header.bytes[1] != 'M') {
-        return fail("Magic ID is invalid.");
+        return fail(BmpError::badSignature);
     }
     if (!header.has(28, 2)) {
-        return fail(truncatedMessage);
+        return fail(BmpError::truncated);
     }
-    if (header.bitCount() < 8) {
-        return fail("Unsupported format.");
+    // Pixels of a part of a byte cannot be packed into rows of whole bytes.
+    if (header.bitCount() < 8 || header.bitCount() % 8 != 0) {
+        return fail(BmpError::unsupportedFormat);
     }
     if (!header.has(30, 4)) {
-        return fail(truncatedMessage);
+        return fail(BmpError::truncated);
     }
     const std::uint32_t compression = header.compression();
     if (compression == compressionBitFields) {
         for (int offset = 54; offset < HeaderBytes::size; offset += 4) {
             if (countSetBits(header.u32(offset)) > 8) {
-                return fail("Unsupported BI_BITFILEDS mode.");
+                return fail(BmpError::unsupportedBitFields);
             }
         }
     } else if (compression != compressionRgb && compression != compressionRle8) {
-        return fail("Unsupported compression mode.");
+        return fail(BmpError::unsupportedCompression);
     }
     return true;
 }
@@ -319,13 +405,13 @@ bool BmpReader::checkSizes(std::istream& stream, const HeaderBytes& header, Layo
     stream.seekg(0, std::ios::end);
     const long long fileLength = static_cast<long long>(stream.tellg());
     if (fileLength < 0) {
-        return fail(readFailedMessage);
+        return fail(BmpError::readFailed);
     }
 
     const std::int32_t headerWidth = static_cast<std::int32_t>(header.u32(18));
     const std::int32_t headerHeight = static_cast<std::int32_t>(header.u32(22));
     if (headerWidth <= 0 || headerHeight == 0 || headerHeight == INT32_MIN) {
-        return fail("Image size is invalid.");
+        return fail(BmpError::invalidSize);
     }
     const long long rows = headerHeight < 0 ? -static_cast<long long>(headerHeight) : headerHeight;
     const long long rowBits = static_cast<long long>(header.bitCount()) * headerWidth;
@@ -333,14 +419,14 @@ bool BmpReader::checkSizes(std::istream& stream, const HeaderBytes& header, Layo
     // product itself cannot overflow.
     constexpr long long maxImageBits = 8LL * INT32_MAX + 7;
     if (rowBits > maxImageBits / rows) {
-        return fail("Image size is invalid.");
+        return fail(BmpError::invalidSize);
     }
     if ((widthLimit > 0 && headerWidth > widthLimit) || (heightLimit > 0 && rows > heightLimit)) {
-        return fail("Image is larger than the size limit.");
+        return fail(BmpError::overSizeLimit);
     }
     const long long pixelOffset = header.u32(10);
     if (pixelOffset > fileLength) {
-        return fail("Pixel data offset is invalid.");
+        return fail(BmpError::invalidPixelOffset);
     }
 
     width = headerWidth;
@@ -362,10 +448,9 @@ bool BmpReader::readPixels(std::istream& stream, const Layout& layout) {
 
 bool BmpReader::produceChannelOrders(const Layout& layout) {
     if (!hasOwnRgbCopy()) {
-        // The padding is gone already, and whole-byte run-length rows were decoded top row
-        // first; what is left is the flip.
-        const bool alreadyTopDown = layout.runLength && bitCount % 8 == 0;
-        if (layout.bottomUp && !alreadyTopDown) {
+        // The padding is gone already, and run-length rows were decoded top row first; what
+        // is left is the flip.
+        if (layout.bottomUp && !layout.runLength) {
             flipVertical(pixels.get(), width, height, bitCount / 8);
         }
         return true;
@@ -375,7 +460,7 @@ bool BmpReader::produceChannelOrders(const Layout& layout) {
     // pixelsRgb; pixels then takes the packed image back from it.
     pixelsRgb.reset(new (std::nothrow) unsigned char[dataSize]);
     if (!pixelsRgb) {
-        return fail(outOfMemoryMessage);
+        return fail(BmpError::outOfMemory);
     }
     // Decoded runs are already packed and top row first.
     const bool reverse = layout.bottomUp && !layout.runLength;
@@ -396,19 +481,17 @@ bool BmpReader::produceChannelOrders(const Layout& layout) {
 bool BmpReader::readUncompressed(std::istream& stream, const Layout& layout) {
     const long long rowBytes = layout.rowBytes;
     const long long padding = layout.padding;
-    // With a bit count that is not a multiple of 8, dataSize can exceed the packed rows.
-    const long long needed =
-        std::max(height * (rowBytes + padding), static_cast<long long>(dataSize));
+    const long long needed = height * (rowBytes + padding);
     if (layout.available < needed) {
-        return fail(truncatedMessage);
+        return fail(BmpError::truncated);
     }
     // Whatever follows the rows is never looked at, however long it is.
     pixels.reset(new (std::nothrow) unsigned char[needed]);
     if (!pixels) {
-        return fail(outOfMemoryMessage);
+        return fail(BmpError::outOfMemory);
     }
     if (!readExactly(stream, layout.pixelOffset, pixels.get(), needed)) {
-        return fail(readFailedMessage);
+        return fail(BmpError::readFailed);
     }
     // Images with their own red-first copy lose the padding in load's packing pass.
     if (padding != 0 && !hasOwnRgbCopy()) {
@@ -425,7 +508,7 @@ bool BmpReader::readRunLength(std::istream& stream, const Layout& layout) {
     // One code pair describes at most 255 bytes; a file too short to describe the whole image
     // is refused before anything is allocated for it.
     if (dataSize > 255 * (available / 2)) {
-        return fail(truncatedMessage);
+        return fail(BmpError::truncated);
     }
     // The codes are read in chunks: however long the data, only the image and one chunk are
     // held. A chunk holds the longest code (258 bytes) many times over.
@@ -435,14 +518,11 @@ bool BmpReader::readRunLength(std::istream& stream, const Layout& layout) {
     // Not zero-filled: the decoder zeroes only what the runs leave unwritten.
     pixels.reset(new (std::nothrow) unsigned char[dataSize]);
     if (!buffer || !pixels) {
-        return fail(outOfMemoryMessage);
+        return fail(BmpError::outOfMemory);
     }
-    // Rows of whole bytes per pixel are decoded straight into their place in the top-down
-    // image; otherwise dataSize is no whole number of rows, and load flips them afterwards.
-    const bool wholeRows = bitCount % 8 == 0;
-    RowWriter output(pixels.get(), static_cast<std::size_t>(wholeRows ? layout.rowBytes : dataSize),
-                     static_cast<std::size_t>(wholeRows ? height : 1),
-                     wholeRows && layout.bottomUp);
+    // Rows are decoded straight into their place in the top-down image.
+    RowWriter output(pixels.get(), static_cast<std::size_t>(layout.rowBytes),
+                     static_cast<std::size_t>(height), layout.bottomUp);
     stream.seekg(layout.pixelOffset);
     long long left = available;
     std::size_t held = 0;
@@ -454,7 +534,7 @@ bool BmpReader::readRunLength(std::istream& stream, const Layout& layout) {
         stream.read(reinterpret_cast<char*>(buffer.get() + held),
                     static_cast<std::streamsize>(wanted));
         if (stream.gcount() != static_cast<std::streamsize>(wanted)) {
-            return fail(readFailedMessage);
+            return fail(BmpError::readFailed);
         }
         left -= static_cast<long long>(wanted);
         held += wanted;

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <fstream>
 #include <ostream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -27,12 +28,18 @@ using namespace spheres;
 using bmptest::BmpFile;
 using bmptest::Bytes;
 using bmptest::loadBytes;
+using spheres::BmpError;
+using spheres::bmpErrorMessage;
 
 namespace {
 
 Bytes pixelsOf(const BmpReader& reader) {
     const unsigned char* data = reader.getPixels();
     return data ? Bytes(data, data + reader.getDataSize()) : Bytes();
+}
+
+bool loadFromMemory(BmpReader& reader, const std::string& bytes) {
+    return reader.load(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
 }
 
 Bytes pixelsRgbOf(const BmpReader& reader) {
@@ -218,6 +225,12 @@ TEST_P(AcceptedVariant, DecodesToPackedTopDownRows) {
     EXPECT_EQ(reader.getDataSize(), static_cast<int>(c.pixels.size()));
     EXPECT_EQ(pixelsOf(reader), c.pixels);
     EXPECT_EQ(pixelsRgbOf(reader), c.pixelsRgb);
+    EXPECT_EQ(reader.getError(), BmpError::none);
+
+    BmpReader fromMemory;
+    ASSERT_TRUE(loadFromMemory(fromMemory, c.file.bytes())) << fromMemory.getErrorMessage();
+    EXPECT_EQ(pixelsOf(fromMemory), c.pixels);
+    EXPECT_EQ(pixelsRgbOf(fromMemory), c.pixelsRgb);
 }
 
 INSTANTIATE_TEST_SUITE_P(BmpReader, AcceptedVariant, testing::ValuesIn(acceptedCases()),
@@ -303,7 +316,7 @@ std::vector<RefusedCase> refusedCases() {
          "Image size is invalid."},
         {"dataSizeTwoToThe31", image(65536, -32768, 8, Bytes(46)).bytes(),
          "Image size is invalid."},
-        {"productOverflows64Bits", image(INT32_MAX, INT32_MAX, 32767, Bytes(46)).bytes(),
+        {"productOverflows64Bits", image(INT32_MAX, INT32_MAX, 32760, Bytes(46)).bytes(),
          "Image size is invalid."},
         {"runLengthSizeOverflows", withCompression(image(60000, 60000, 8, {0, 1}), 1).bytes(),
          "Image size is invalid."},
@@ -318,9 +331,11 @@ std::vector<RefusedCase> refusedCases() {
         {"largestDataSizeIn100Bytes", image(INT32_MAX, 1, 8, Bytes(46)).bytes(),
          "BMP file is truncated."},
         {"huge8BitIn100Bytes", image(40000, 40000, 8, Bytes(46)).bytes(), "BMP file is truncated."},
-        // 12 bits: rows of 4 bytes, yet dataSize (2 * 3 * 12 / 8) is 9.
-        {"oddBitCountDataSizePastRows", image(3, 2, 12, Bytes(8)).bytes(),
-         "BMP file is truncated."},
+        // Pixels that are no whole number of bytes cannot be packed into byte rows.
+        {"twelveBits", image(3, 2, 12, Bytes(8)).bytes(), "Unsupported format."},
+        {"twentyBits", image(1, 1, 20, Bytes(4)).bytes(), "Unsupported format."},
+        {"fortyOneBitsRunLength", withCompression(image(1, 1, 41, {0, 1}), 1).bytes(),
+         "Unsupported format."},
         {"runLengthClaimsMoreThanDataCanHold",
          withCompression(image(40000, 40000, 8, Bytes(46, 0xFF)), 1).bytes(),
          "BMP file is truncated."},
@@ -337,7 +352,28 @@ TEST_P(RefusedFile, FailsWithItsMessageAndHoldsNoImage) {
     BmpReader reader;
     EXPECT_FALSE(loadBytes(reader, c.bytes));
     EXPECT_EQ(reader.getErrorMessage(), c.message);
+    EXPECT_EQ(bmpErrorMessage(reader.getError()), reader.getErrorMessage());
     expectEmpty(reader);
+
+    BmpReader fromMemory;
+    EXPECT_FALSE(loadFromMemory(fromMemory, c.bytes));
+    EXPECT_EQ(fromMemory.getErrorMessage(), c.message);
+    EXPECT_EQ(fromMemory.getError(), reader.getError());
+    expectEmpty(fromMemory);
+}
+
+// Each cause has its own message, so a message names its code and the other way round.
+TEST(BmpReader, EveryErrorHasItsOwnMessage) {
+    std::set<std::string> messages;
+    for (int code = 0; code <= static_cast<int>(BmpError::outOfMemory); ++code) {
+        EXPECT_TRUE(messages.insert(bmpErrorMessage(static_cast<BmpError>(code))).second) << code;
+    }
+}
+
+TEST(BmpReader, NullBytesOfZeroLengthAreTruncated) {
+    BmpReader reader;
+    EXPECT_FALSE(reader.load(nullptr, 0));
+    EXPECT_EQ(reader.getError(), BmpError::truncated);
 }
 
 INSTANTIATE_TEST_SUITE_P(BmpReader, RefusedFile, testing::ValuesIn(refusedCases()),
@@ -368,6 +404,37 @@ TEST(BmpReader, StreamThatIsNotGoodFailsToOpen) {
     EXPECT_FALSE(reader.load(stream));
     EXPECT_EQ(reader.getErrorMessage(), "Failed to open a BMP file to read.");
     expectEmpty(reader);
+}
+
+// The reader tests every read itself; a caller's exception mask must not turn its short
+// reads (such as the 70 header bytes of a 58-byte file) into a throw.
+TEST(BmpReader, StreamWithExceptionMaskGivesTheResultAndKeepsTheMask) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool loads;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"onePixelIn58Bytes", image(1, 1, 24, {1, 2, 3, 0}).bytes(), true, "No error."},
+        {"paddedRows", threeByTwo().bytes(), true, "No error."},
+        {"runLength", rle8(2, 1, {0x02, 0x07, 0x00, 0x01}).bytes(), true, "No error."},
+        {"cutInCompression", cutTo(threeByTwo(), 33).bytes(), false, "BMP file is truncated."},
+        {"pixelsCutShort", cutTo(threeByTwo(), 60).bytes(), false, "BMP file is truncated."},
+    };
+    for (const auto mask :
+         {std::ios::failbit, std::ios::failbit | std::ios::badbit | std::ios::eofbit}) {
+        for (const Case& c : cases) {
+            std::istringstream stream(c.bytes);
+            stream.exceptions(mask);
+            BmpReader reader;
+            bool loaded = !c.loads;
+            EXPECT_NO_THROW(loaded = reader.load(stream)) << c.name;
+            EXPECT_EQ(loaded, c.loads) << c.name;
+            EXPECT_EQ(reader.getErrorMessage(), c.message) << c.name;
+            EXPECT_EQ(stream.exceptions(), mask) << c.name;
+        }
+    }
 }
 
 TEST(BmpReader, ConstructedEmpty) {
@@ -418,6 +485,8 @@ TEST_P(SizeLimit, RefusesLargerImagesFromTheHeader) {
     BmpReader reader;
     reader.setSizeLimit(c.maxWidth, c.maxHeight);
     EXPECT_EQ(loadBytes(reader, c.bytes), std::string(c.message) == "No error.");
+    EXPECT_EQ(reader.getErrorMessage(), c.message);
+    EXPECT_EQ(loadFromMemory(reader, c.bytes), std::string(c.message) == "No error.");
     EXPECT_EQ(reader.getErrorMessage(), c.message);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <iosfwd>
 #include <memory>
 #include <string>
@@ -7,6 +8,27 @@
 #include <spheres/image/ImageExport.h>
 
 namespace spheres {
+
+// Why a BMP load failed: one value per distinct cause.
+enum class BmpError {
+    none,
+    notRegularFile,          // the path names a FIFO, a device or a folder
+    openFailed,              // the file cannot be opened, or the stream is not good
+    badSignature,            // the first two bytes are not "BM"
+    unsupportedFormat,       // a bit count the decoder cannot take
+    unsupportedBitFields,    // bit-field masks the decoder cannot take
+    unsupportedCompression,  // a compression the decoder cannot take
+    unsupportedHeader,       // an info header size the decoder does not know
+    truncated,               // the header or the pixel data is cut short
+    readFailed,              // the stream failed while reading or measuring it
+    invalidSize,             // zero or negative width, zero height, or too large to hold
+    overSizeLimit,           // wider or taller than the caller's limit
+    invalidPixelOffset,      // the pixel data would start past the end of the file
+    outOfMemory,
+};
+
+// BmpReader's message for each cause ("No error." for none).
+const char* bmpErrorMessage(BmpError error);
 
 // Reads a Windows BMP into one packed, top-down pixel array, in file channel order (pixels) and
 // red first (pixelsRgb): rows of width * bitCount / 8 bytes without padding, the top row first,
@@ -20,12 +42,13 @@ namespace spheres {
 //
 // Refused, in this order of testing: a path that names no regular file (a FIFO or a device
 // could block the open), a stream that is not readable, a missing "BM" signature, fewer than
-// 8 bits per pixel, a mask word with more than 8 set bits, any other compression. Files whose
-// headers or pixel data are cut short, whose sizes make no sense or exceed the size limit, or
-// whose pixel offset lies past the end are refused too; a header cut short after the
-// compression field still loads, with the missing bytes read as zero. Reading stops where the
-// image does (after the last row, at an end-of-bitmap code, or once the runs fill the image),
-// so the memory a load takes is bounded by the image, whatever the file's length.
+// 8 bits per pixel or a bit count that is not a whole number of bytes, a mask word with more than 8
+// set bits, any other compression. Files whose headers or pixel data are cut short, whose sizes
+// make no sense or exceed the size limit, or whose pixel offset lies past the end are refused too;
+// a header cut short after the compression field still loads, with the missing bytes read as zero.
+// Reading stops where the image does (after the last row, at an end-of-bitmap code, or once the
+// runs fill the image), so the memory a load takes is bounded by the image, whatever the file's
+// length.
 //
 // Run-length data is decoded leniently: output past the image is dropped, and data that ends
 // early (with or without an end-of-bitmap code) leaves the remaining bytes zero.
@@ -39,8 +62,12 @@ public:
 
     // Both return false on failure, with getErrorMessage() saying why and no image held.
     bool load(const std::string& fileName);
-    // Positions are taken from the start of the stream, which must be seekable.
+    // Positions are taken from the start of the stream, which must be seekable. The stream's
+    // exception mask is set aside during the load and put back after it, on a cleared stream.
     bool load(std::istream& stream);
+    // A whole file's bytes in memory, with the same checks, messages and limits; the bytes
+    // are only read during the call.
+    bool load(const unsigned char* data, std::size_t size);
 
     int getWidth() const { return width; }
     int getHeight() const { return height; }
@@ -51,13 +78,15 @@ public:
     const unsigned char* getPixels() const;
     const unsigned char* getPixelsRgb() const;
     const std::string& getErrorMessage() const { return errorMessage; }
+    // The cause behind getErrorMessage(): BmpError::none after a successful load.
+    BmpError getError() const { return error; }
 
 private:
     struct HeaderBytes;
     struct Layout;
 
     void reset();
-    bool fail(const char* message);
+    bool fail(BmpError cause);
     // The steps of a load, in order. Each returns false after fail when the file is refused.
     bool readHeaders(std::istream& stream, HeaderBytes& header);
     bool checkSizes(std::istream& stream, const HeaderBytes& header, Layout& layout);
@@ -79,6 +108,7 @@ private:
     // would add a pass over the image.
     std::unique_ptr<unsigned char[]> pixels;
     std::unique_ptr<unsigned char[]> pixelsRgb;
+    BmpError error = BmpError::none;
     std::string errorMessage;
 };
 
