@@ -21,6 +21,8 @@ struct BmpFile {
     std::uint32_t compression = 0;
     std::vector<std::uint32_t> masks;
     int paletteEntries = 0;
+    // The palette's bytes (B, G, R, 0 per entry); empty writes a filler of paletteEntries.
+    Bytes palette;
     Bytes pixelData;
     // Written into the header as is; -1 points just past the header, masks and palette.
     long long pixelOffset = -1;
@@ -29,7 +31,8 @@ struct BmpFile {
 
     std::string bytes() const {
         std::string out = signature.substr(0, 2);
-        const std::size_t headers = 54 + 4 * masks.size() + 4 * paletteEntries;
+        const std::size_t paletteBytes = palette.empty() ? 4 * paletteEntries : palette.size();
+        const std::size_t headers = 54 + 4 * masks.size() + paletteBytes;
         const std::uint32_t offset =
             pixelOffset >= 0 ? static_cast<std::uint32_t>(pixelOffset) : headers;
         put(out, headers + pixelData.size(), 4);
@@ -50,7 +53,11 @@ struct BmpFile {
             put(out, mask, 4);
         }
         // A palette the reader must skip: 0xAA can never be mistaken for a pixel of the tests.
-        out.append(4 * paletteEntries, '\xAA');
+        if (palette.empty()) {
+            out.append(4 * paletteEntries, '\xAA');
+        } else {
+            out.append(palette.begin(), palette.end());
+        }
         out.append(pixelData.begin(), pixelData.end());
         if (length < out.size()) {
             out.resize(length);
