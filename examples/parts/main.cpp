@@ -6,6 +6,7 @@
 #include <spheres/math/Mat4.h>
 #include <spheres/text/EmbeddedFont.h>
 #include <spheres/text/FontDescriptor.h>
+#include <spheres/text/FontFile.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -14,25 +15,6 @@
 #include <string>
 
 using namespace spheres;
-
-namespace {
-
-// The advance of each character plus the kerning of each pair, in pixels of the font.
-int measure(const FontTables& font, const std::string& text) {
-    int width = 0;
-    std::int16_t previous = 0;
-    for (unsigned char c : text) {
-        const std::int16_t id = c;
-        const auto glyph = font.glyphs.find(id);
-        const auto kerning = font.kerningPairs.find(KerningKey(previous, id));
-        width += glyph != font.glyphs.end() ? glyph->second.xadvance : 0;
-        width += kerning != font.kerningPairs.end() ? kerning->second : 0;
-        previous = id;
-    }
-    return width;
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
     if (argc != 8) {
@@ -74,7 +56,7 @@ int main(int argc, char** argv) {
 
     FontTables font;
     font.readDescriptor(embeddedFontDescriptor);
-    std::cout << '"' << argv[7] << "\" is " << measure(font, argv[7])
+    std::cout << '"' << argv[7] << "\" is " << measureText(font, argv[7])
               << " pixels wide in the embedded font (line height " << font.lineHeight << ")\n";
     return 0;
 }
