@@ -5,7 +5,7 @@ CMAKE_FLAGS ?=
 FUZZ_SECONDS ?= 60
 
 .PHONY: all deps deps-test deps-dev run test test-unit test-gl test-gl-asan test-libcxx windows test-windows bench \
-	fuzz font format clean deps-web web run-web test-web desktop-pictures
+	fuzz font format clean deps-web web run-web test-web desktop-pictures docs
 
 all: run
 
@@ -45,6 +45,7 @@ test: deps-test
 	$(MAKE) test-unit
 	$(MAKE) test-gl
 	$(MAKE) test-gl-asan
+	$(MAKE) docs
 
 test-unit: $(BUILD)/asan/build.ninja
 	cmake --build $(BUILD)/asan
@@ -104,6 +105,12 @@ test-windows: windows deps-test $(BUILD)/release/build.ninja
 	$(WINE) bash tests/parent/parent-test.sh windows $(CURDIR) $(WINDOWS)/parent \
 		-DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64-x86_64.cmake \
 		-DSPHERES_WINDOWS_PREFIX=$(WINDOWS)/prefix
+
+# The API reference of the public headers (docs/Doxyfile), with warnings as errors.
+docs: deps-test
+	@mkdir -p $(BUILD)/docs
+	SPHERES_DOCS_DIR=$(abspath $(BUILD))/docs doxygen docs/Doxyfile
+	@echo "API reference: $(BUILD)/docs/html/index.html"
 
 bench: deps-dev
 	cmake -S . -B $(BUILD)/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DSPHERES_BUILD_BENCH=ON \
