@@ -3,7 +3,7 @@
 # of the examples against it from outside the tree, runs it and compares its output. For the
 # GL-free example it also builds through spheres.pc, and configures once more with libepoxy
 # hidden from pkg-config.
-# Usage: consumer-test.sh parts|text BUILD_DIR CONFIG WORK_DIR SOURCE_DIR CXX CXXFLAGS LDFLAGS \
+# Usage: consumer-test.sh parts|text|bmp2png|own-font BUILD_DIR CONFIG WORK_DIR SOURCE_DIR CXX CXXFLAGS LDFLAGS \
 #        [cmake arguments for the examples...]
 set -euo pipefail
 example=$1 build=$2 config=$3 work=$4 source=$5 cxx=$6 cxxflags=$7 ldflags=$8
@@ -23,7 +23,7 @@ expect_output() {
     diff -u "$here/$1.expected" "$2" >&2 || fail "$3: output differs from tests/install/$1.expected"
 }
 
-if [[ $example == text && -z ${DISPLAY:-} ]]; then
+if [[ ($example == text || $example == own-font) && -z ${DISPLAY:-} ]]; then
     [[ -n ${SPHERES_REQUIRE_GL:-} ]] && fail "no display for the GL example"
     echo "no display: skipped"
     exit 77
@@ -67,6 +67,34 @@ if [[ $example == text ]]; then
         convert "$work/text.ppm" "$work/text.png"
     fi
     echo "installed, built and drew; frame in $work/text.ppm"
+    exit 0
+fi
+
+if [[ $example == bmp2png ]]; then
+    configure bmp2png env
+    suite=$source/tests/data/bmpsuite
+    # Palettes of 1, 4 (run-length) and 8 bits (OS/2 header, run-length), 24 bits, and 32-bit
+    # bit fields in an unusual order: each PNG must hold its reference's pixels exactly.
+    exact=(pal1 pal4rle pal8os2 pal8rle rgb24 rgb32bf)
+    files=()
+    for name in "${exact[@]}"; do
+        files+=("$suite/g/$name.bmp")
+    done
+    mkdir -p "$work/png"
+    status=0
+    "$work/bmp2png/spheres_bmp2png" "$work/png" "${files[@]}" "$suite/b/badbitcount.bmp" \
+        >"$work/bmp2png-run.log" 2>"$work/bmp2png-errors.log" || status=$?
+    [[ $status -eq 1 ]] || fail "spheres_bmp2png: status $status, not 1 for the one bad file"
+    grep -qx "$suite/b/badbitcount.bmp: bit count 30000 is not 1, 4, 8, 16, 24 or 32" \
+        "$work/bmp2png-errors.log" || { cat "$work/bmp2png-errors.log" >&2; fail "no reason given for the bad file"; }
+    [[ $(wc -l <"$work/bmp2png-run.log") -eq ${#exact[@]} ]] || fail "not every good file written"
+    for name in "${exact[@]}"; do
+        convert "$work/png/$name.png" -depth 8 RGBA:"$work/png/$name.rgba"
+        convert "$source/tests/data/bmpsuite-rgba/$name.png" -depth 8 RGBA:"$work/png/$name.ref"
+        cmp -s "$work/png/$name.rgba" "$work/png/$name.ref" ||
+            fail "$name.png differs from tests/data/bmpsuite-rgba/$name.png"
+    done
+    echo "installed, built and converted ${#exact[@]} files to PNG; in $work/png"
     exit 0
 fi
 
