@@ -1,8 +1,5 @@
 #include <spheres/text/FontFile.h>
 
-#include <algorithm>
-#include <climits>
-#include <cmath>
 #include <utility>
 
 namespace spheres {
@@ -136,29 +133,7 @@ FontFile parseFont(const std::string& text) {
 }
 
 int measureText(FontTables& tables, const char* text, float scaleX) {
-    if (text == nullptr) {
-        return 0;
-    }
-    long long sum = 0;
-    std::int16_t previous = 0;
-    for (const char* cursor = text; *cursor != '\0'; ++cursor) {
-        const std::int16_t id = static_cast<unsigned char>(*cursor);
-        const int step = tables.kerningPairs[KerningKey(previous, id)] + tables.glyphs[id].xadvance;
-        // Once at an end of the range the sum stays there; the lookups still go on.
-        if (sum != INT_MAX && sum != INT_MIN) {
-            sum = std::max<long long>(INT_MIN, std::min<long long>(INT_MAX, sum + step));
-        }
-        previous = id;
-    }
-    const float scaled = std::trunc(static_cast<float>(sum) * scaleX + 0.5f);
-    // INT_MAX is not a float; 2^31 is the first float past the range.
-    if (!(scaled < 2147483648.0f)) {
-        return scaled != scaled ? 0 : INT_MAX;
-    }
-    if (scaled < -2147483648.0f) {
-        return INT_MIN;
-    }
-    return static_cast<int>(scaled);
+    return text == nullptr ? 0 : scaledWidth(tables.measureAdvance(text), scaleX);
 }
 
 }  // namespace spheres

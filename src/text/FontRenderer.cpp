@@ -8,6 +8,7 @@
 #include <spheres/gl/Dialect.h>
 #include <spheres/gl/Shader.h>
 #include <spheres/text/EmbeddedFont.h>
+#include <spheres/text/FontFile.h>
 
 namespace spheres {
 
@@ -88,7 +89,26 @@ bool FontRenderer::initialize() {
     createQuadObjects();
     releaseTexturesAndTables();
     tables.readDescriptor(embeddedFontDescriptor);
-    createAtlasTexture();
+    createAtlasTexture({tables.scaleW, tables.scaleH, 1, embeddedFontAtlas});
+    tables.computeTexCoords();
+    return true;
+}
+
+bool FontRenderer::initialize(const FontTables& font, const std::vector<FontAtlas>& pages) {
+    for (const FontAtlas& page : pages) {
+        const bool rgba = page.channels == 4 && api == GlApi::desktop;
+        if (page.pixels == nullptr || page.width <= 0 || page.height <= 0 ||
+            (page.channels != 1 && !rgba)) {
+            return false;
+        }
+    }
+    buildFontProgram();
+    createQuadObjects();
+    releaseTexturesAndTables();
+    tables = font;
+    for (const FontAtlas& page : pages) {
+        createAtlasTexture(page);
+    }
     tables.computeTexCoords();
     return true;
 }
@@ -150,7 +170,7 @@ void FontRenderer::createQuadObjects() {
     glBindBuffer(GL_ARRAY_BUFFER, 0);
 }
 
-void FontRenderer::createAtlasTexture() {
+void FontRenderer::createAtlasTexture(const FontAtlas& page) {
     GLuint texture = 0;
     glGenTextures(1, &texture);
     glBindTexture(GL_TEXTURE_2D, texture);
@@ -158,7 +178,23 @@ void FontRenderer::createAtlasTexture() {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    uploadCoverageTexture(api, tables.scaleW, tables.scaleH, embeddedFontAtlas);
+    // Rows of the compiled-in atlas are 256 bytes, so the unpack alignment of 4 fits them;
+    // a caller's rows may have any length and get an alignment of 1 for their upload.
+    const bool packedRows = page.width * page.channels % 4 != 0;
+    GLint alignment = 4;
+    if (packedRows) {
+        glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    }
+    if (page.channels == 1) {
+        uploadCoverageTexture(api, page.width, page.height, page.pixels);
+    } else {
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, page.width, page.height, 0, GL_RGBA,
+                     GL_UNSIGNED_BYTE, page.pixels);
+    }
+    if (packedRows) {
+        glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
+    }
     glBindTexture(GL_TEXTURE_2D, 0);
     pageTextures.push_back(texture);
 }
@@ -236,10 +272,7 @@ int FontRenderer::drawString(float x, float y, const char* text) {
 }
 
 int FontRenderer::measureString(const char* text) {
-    if (text == nullptr) {
-        return 0;
-    }
-    return scaledWidth(tables.measureAdvance(text), scaleX);
+    return measureText(tables, text, scaleX);
 }
 
 void FontRenderer::setTextColor(float r, float g, float b, float a) {

@@ -145,10 +145,11 @@ TEST(MeasureText, StopsAtTheIntRange) {
     EXPECT_EQ(measureText(wide, many.c_str()), INT_MAX);
     FontTables backwards = oneGlyph('W', -32768);
     EXPECT_EQ(measureText(backwards, many.c_str()), INT_MIN);
-    // Saturated, the sum stays put even when later characters would bring it back.
+    // The sum itself does not stop: later characters that bring it back count (-70 000, and
+    // -70 000 + 0.5 truncates to -69 999).
     FontTables both = oneGlyph('W', 32767);
     both.glyphs['b'].xadvance = -32768;
-    EXPECT_EQ(measureText(both, (many + "bbbb").c_str()), INT_MAX);
+    EXPECT_EQ(measureText(both, (many + std::string(70000, 'b')).c_str()), -69999);
     FontTables small = oneGlyph('W', 10);
     EXPECT_EQ(measureText(small, "WW", 3e9f), INT_MAX);
     EXPECT_EQ(measureText(small, "WW", -3e9f), INT_MIN);

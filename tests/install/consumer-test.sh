@@ -70,6 +70,18 @@ if [[ $example == text ]]; then
     exit 0
 fi
 
+if [[ $example == own-font ]]; then
+    configure own-font env
+    step "$work/own-font-run.log" "$work/own-font/spheres_own_font" \
+        "$source/tests/data/tiny-font/tiny.fnt" "$work/own-font.ppm"
+    expect_output own-font "$work/own-font-run.log" "spheres_own_font"
+    if command -v convert >/dev/null; then
+        convert "$work/own-font.ppm" "$work/own-font.png"
+    fi
+    echo "installed, built and drew in the test font; frame in $work/own-font.ppm"
+    exit 0
+fi
+
 if [[ $example == bmp2png ]]; then
     configure bmp2png env
     suite=$source/tests/data/bmpsuite

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include <spheres/math/Mat4.h>
+#include <spheres/text/FontFile.h>
 #include <spheres/text/FontRenderer.h>
 #include "GlTestContext.h"
 #include "TextPicture.h"
@@ -57,6 +61,102 @@ TEST_F(FontPixelTest, ColourTintsTheGlyphsAndTheOriginSnapsToWholePixels) {
     Picture expected(width, height);
     pasteText(expected, font.getTables(), 1429, 485, "0.0 FPS", yellow);
     pasteText(expected, font.getTables(), 701, 299, "Index Count: 3672", cyan);
+    Picture actual = readFramebuffer(width, height);
+    expectSamePicture(expected, actual);
+}
+
+// A font of one's own: glyphs of 3 x 3 texels on an atlas 7 texels wide, whose rows are no
+// multiple of 4 bytes; 'B' is kerned after 'A'.
+const char* const ownFont =
+    "info face=\"Own\" size=3\n"
+    "common lineHeight=4 base=3 scaleW=7 scaleH=3\n"
+    "page id=0 file=\"own.bmp\"\n"
+    "page id=1 file=\"colours.bmp\"\n"
+    "char id=65 x=0 y=0 width=3 height=3 xoffset=0 yoffset=0 xadvance=4 page=0\n"
+    "char id=66 x=4 y=0 width=3 height=3 xoffset=0 yoffset=0 xadvance=4 page=0\n"
+    "char id=67 x=0 y=0 width=2 height=1 xoffset=1 yoffset=1 xadvance=3 page=1\n"
+    "kerning first=65 second=66 amount=-2\n";
+const std::uint8_t ownAtlas[7 * 3] = {
+    255, 0,   255, 0, 0,   255, 0,    //
+    0,   255, 0,   0, 255, 255, 255,  //
+    255, 0,   255, 0, 0,   255, 0,
+};
+
+TEST_F(FontPixelTest, OwnFontDrawsFromItsTablesAndAtlas) {
+    const float green[3] = {0, 1, 0};
+    const spheres::FontFile own = spheres::parseFont(ownFont);
+    ASSERT_TRUE(own.ok()) << own.errorMessage;
+    ASSERT_TRUE(font.initialize(own.tables, {FontAtlas{7, 3, 1, ownAtlas}}));
+    EXPECT_EQ(font.getLineHeight(), 4);
+    font.setTextColor(0, 1, 0, 1);
+    EXPECT_EQ(font.drawString(20, 30, "ABBA"), 4 - 2 + 4 + 4 + 4);
+    EXPECT_EQ(font.measureString("ABBA"), 14);
+
+    Picture expected(width, height);
+    pasteText(expected, font.getTables(), 20, 30, "ABBA", green, ownAtlas, 7);
+    Picture actual = readFramebuffer(width, height);
+    const int ink = std::count(expected.rgb.begin(), expected.rgb.end(), 255);
+    EXPECT_EQ(ink, 4 * 5);  // 5 of the 9 texels of A and of B are ink
+    for (int y = 25; y < 40; ++y) {
+        for (int x = 15; x < 45; ++x) {
+            EXPECT_EQ(actual.at(x, y)[1], expected.at(x, y)[1]) << x << ", " << y;
+        }
+    }
+}
+
+// A second page in RGBA: its texels keep their own colours, times the text colour.
+TEST_F(FontPixelTest, RgbaPageDrawsItsColours) {
+    std::uint8_t colours[7 * 3 * 4] = {255, 0, 0, 255, 0, 0, 255, 255};  // red, blue, ...
+    const spheres::FontFile own = spheres::parseFont(ownFont);
+    ASSERT_TRUE(
+        font.initialize(own.tables, {FontAtlas{7, 3, 1, ownAtlas}, FontAtlas{7, 3, 4, colours}}));
+    ASSERT_EQ(font.getPageTextures().size(), 2u);
+    font.setTextColor(1, 1, 0.5f, 1);
+    // C's quad is the row y = 31 (base 3, yoffset 1, height 1) from x = 51 to 53.
+    font.drawString(50, 30, "C");
+    Picture actual = readFramebuffer(width, height);
+    const std::uint8_t* red = actual.at(51, 31);
+    const std::uint8_t* blue = actual.at(52, 31);
+    EXPECT_EQ((std::vector<int>{red[0], red[1], red[2]}), (std::vector<int>{255, 0, 0}));
+    EXPECT_EQ((std::vector<int>{blue[0], blue[1], blue[2]}), (std::vector<int>{0, 0, 128}));
+    EXPECT_EQ(actual.at(50, 31)[0], 0);
+    EXPECT_EQ(actual.at(53, 31)[2], 0);
+    EXPECT_EQ(actual.at(51, 32)[0], 0);
+}
+
+TEST_F(FontPixelTest, PagesThatCannotBeUploadedChangeNothing) {
+    const spheres::FontFile own = spheres::parseFont(ownFont);
+    const std::vector<FontAtlas> refused[] = {
+        {FontAtlas{7, 3, 1, nullptr}},
+        {FontAtlas{0, 3, 1, ownAtlas}},
+        {FontAtlas{7, -3, 1, ownAtlas}},
+        {FontAtlas{7, 3, 1, ownAtlas}, FontAtlas{7, 1, 3, ownAtlas}},
+    };
+    const GLuint atlas = font.getPageTextures().at(0);
+    for (const std::vector<FontAtlas>& pages : refused) {
+        EXPECT_FALSE(font.initialize(own.tables, pages));
+        EXPECT_EQ(font.getPageTextures(), std::vector<std::uint32_t>{atlas});
+        EXPECT_EQ(font.getLineHeight(), 20);
+    }
+    // The ES shader reads one coverage channel, so an RGBA page is refused there (before any
+    // GL call, so this desktop context serves).
+    const std::uint8_t rgba[7 * 3 * 4] = {};
+    FontRenderer es(GlApi::es);
+    EXPECT_FALSE(es.initialize(own.tables, {FontAtlas{7, 3, 4, rgba}}));
+    EXPECT_TRUE(es.getPageTextures().empty());
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// The compiled-in font comes back with initialize(), through the same steps.
+TEST_F(FontPixelTest, InitializeReturnsToTheCompiledInFont) {
+    const spheres::FontFile own = spheres::parseFont(ownFont);
+    ASSERT_TRUE(font.initialize(own.tables, {FontAtlas{7, 3, 1, ownAtlas}}));
+    ASSERT_TRUE(font.initialize());
+    const float white[3] = {1, 1, 1};
+    font.setTextColor(1, 1, 1, 1);
+    font.drawString(1, 485, "ABBA 0.0 FPS");
+    Picture expected(width, height);
+    pasteText(expected, font.getTables(), 1, 485, "ABBA 0.0 FPS", white);
     Picture actual = readFramebuffer(width, height);
     expectSamePicture(expected, actual);
 }

@@ -33,18 +33,23 @@ inline Picture readFramebuffer(int width, int height) {
 // on the baseline, y up, ink tinted by the colour: what the renderer draws at one texel per
 // pixel over black. Only inked texels are written: glyph quads blend, so a neighbour's blank
 // margin does not erase ink.
+// A one-channel atlas other than the compiled-in one may be given, and kerning is applied.
 inline void pasteText(Picture& picture, const spheres::FontTables& tables, int x, int y,
-                      const std::string& text, const float color[3]) {
+                      const std::string& text, const float color[3],
+                      const std::uint8_t* atlas = spheres::embeddedFontAtlas,
+                      int atlasWidth = spheres::embeddedFontAtlasWidth) {
     int pen = 0;
+    std::int16_t previous = 0;
     for (unsigned char c : text) {
         const spheres::Glyph& glyph = tables.glyphs.at(c);
+        const auto kerning = tables.kerningPairs.find(spheres::KerningKey(previous, c));
+        pen += kerning != tables.kerningPairs.end() ? kerning->second : 0;
+        previous = c;
         int left = x + pen + glyph.xoffset;
         int top = y + tables.base - glyph.yoffset;
         for (int row = 0; row < glyph.height; ++row) {
             for (int column = 0; column < glyph.width; ++column) {
-                std::uint8_t coverage =
-                    spheres::embeddedFontAtlas[(glyph.y + row) * spheres::embeddedFontAtlasWidth +
-                                               glyph.x + column];
+                std::uint8_t coverage = atlas[(glyph.y + row) * atlasWidth + glyph.x + column];
                 if (coverage == 0) {
                     continue;
                 }

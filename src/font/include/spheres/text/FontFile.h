@@ -5,6 +5,7 @@
 #include <vector>
 
 #include <spheres/text/FontDescriptor.h>
+#include <spheres/text/FontExport.h>
 
 namespace spheres {
 
@@ -36,14 +37,13 @@ struct FontFile {
 // Parses the tables exactly as FontTables::readDescriptor does, and the info and page lines
 // with their quoted values. A text that is empty, XML, binary or has no common line gives
 // empty tables and an error saying which.
-FontFile parseFont(const std::string& text);
+SPHERES_FONT_EXPORT FontFile parseFont(const std::string& text);
 
-// The advance width of an 8-bit, NUL-terminated text in the tables' font: the sum of the
-// kerning amount of each pair (the first character paired with 0) and each character's
-// xadvance, times scaleX, plus one half, truncated toward zero. Characters and pairs missing
-// from the tables get zero records there, as drawing them does, so the tables hold at most one
-// record per byte value and per pair. The sum stops at the int range instead of overflowing,
-// and so does the result. 0 for a null text.
-int measureText(FontTables& tables, const char* text, float scaleX = 1.0f);
+// The advance width of an 8-bit, NUL-terminated text in the tables' font, as
+// FontRenderer::measureString and drawString give it: FontTables::measureAdvance (kerning and
+// xadvance of each byte, inserting zero records for what is missing, as drawing does) through
+// scaledWidth (times scaleX, plus one half, truncated; the nearest end of the int range beyond
+// it). 0 for a null text.
+SPHERES_FONT_EXPORT int measureText(FontTables& tables, const char* text, float scaleX = 1.0f);
 
 }  // namespace spheres

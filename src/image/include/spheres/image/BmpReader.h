@@ -28,7 +28,7 @@ enum class BmpError {
 };
 
 // BmpReader's message for each cause ("No error." for none).
-const char* bmpErrorMessage(BmpError error);
+SPHERES_IMAGE_EXPORT const char* bmpErrorMessage(BmpError error);
 
 // Reads a Windows BMP into one packed, top-down pixel array, in file channel order (pixels) and
 // red first (pixelsRgb): rows of width * bitCount / 8 bytes without padding, the top row first,

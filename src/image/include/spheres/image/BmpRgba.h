@@ -6,6 +6,7 @@
 #include <vector>
 
 #include <spheres/image/BmpReader.h>
+#include <spheres/image/ImageExport.h>
 
 namespace spheres {
 
@@ -35,12 +36,13 @@ struct RgbaImage {
 // overlapping masks or masks wider than the pixel, a non-positive width or a zero height, a
 // pixel offset past the end, and pictures of more than 2^29 pixels (2 GiB of RGBA) or over the
 // caller's limits (0 or less: none).
-RgbaImage decodeBmpRgba(const unsigned char* data, std::size_t size, int maxWidth = 0,
-                        int maxHeight = 0);
+SPHERES_IMAGE_EXPORT RgbaImage decodeBmpRgba(const unsigned char* data, std::size_t size,
+                                             int maxWidth = 0, int maxHeight = 0);
 
 // The same from a file. Reads no more of it than the image can use, so the memory taken is
 // bounded by the image whatever the file's length; a path that names no regular file is
 // refused without opening it.
-RgbaImage loadBmpRgba(const std::string& fileName, int maxWidth = 0, int maxHeight = 0);
+SPHERES_IMAGE_EXPORT RgbaImage loadBmpRgba(const std::string& fileName, int maxWidth = 0,
+                                           int maxHeight = 0);
 
 }  // namespace spheres

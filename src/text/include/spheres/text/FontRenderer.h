@@ -10,8 +10,21 @@
 
 namespace spheres {
 
-// Draws 8-bit, NUL-terminated strings with the compiled-in bitmap font, one textured quad, one
-// texture bind and one draw call per character, through a small shader program of its own.
+// One atlas page as the caller holds it: width x height texels, rows top first with no gap.
+// One channel is glyph coverage, drawn as white with that alpha, as the compiled-in atlas is;
+// four channels are RGBA, drawn as they are (desktop OpenGL only: the ES shader reads one
+// coverage channel). Either way the text colour multiplies them. The pixels are only read
+// during FontRenderer::initialize.
+struct FontAtlas {
+    int width = 0;
+    int height = 0;
+    int channels = 1;  // 1 or 4
+    const unsigned char* pixels = nullptr;
+};
+
+// Draws 8-bit, NUL-terminated strings with the compiled-in bitmap font, or with a font of the
+// caller's own (tables and atlas pages), one textured quad, one texture bind and one draw call
+// per character, through a small shader program of its own.
 //
 // Coordinates are in the units of the view-projection matrix; the pen origin of a string sits
 // on its baseline and is snapped to whole units. Glyph geometry is in atlas pixels with y up,
@@ -48,6 +61,12 @@ public:
     // recreates the atlas texture and rebuilds the tables. Always true; shader failures are
     // printed.
     bool initialize();
+    // The same with a font of the caller's own: a copy of the tables (those of parseFont, for
+    // example; texture coordinates are computed again here) and one atlas page per glyph
+    // page number, in order. Strings then draw from them through the same steps. False, with
+    // nothing changed, when a page has no pixels, a size that is not positive or a channel
+    // count other than 1 or 4 (or 4 in a renderer for GlApi::es).
+    bool initialize(const FontTables& font, const std::vector<FontAtlas>& pages);
     // Needs the context of initialize to be current: deletes the program, buffer, vertex array
     // and atlas texture and empties the tables, as before initialize, which may run again.
     void release();
@@ -76,7 +95,7 @@ private:
     // Prints the logs of a failed compile or link; the program name is kept either way.
     bool buildFontProgram();
     void createQuadObjects();
-    void createAtlasTexture();
+    void createAtlasTexture(const FontAtlas& page);
     void releaseTexturesAndTables();
     const Glyph& lookUpGlyph(std::int16_t id);
     std::int16_t lookUpKerning(std::int16_t previous, std::int16_t id);
