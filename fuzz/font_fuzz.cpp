@@ -1,10 +1,13 @@
-// Feeds arbitrary text to the font descriptor parser and the texture-coordinate pass.
+// Feeds arbitrary text to the font descriptor parser and the texture-coordinate pass, to the
+// parse entry point with its info and page lines, and measures the text in what it gave.
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 
 #include <spheres/text/FontDescriptor.h>
+#include <spheres/text/FontFile.h>
 
 using namespace spheres;
 
@@ -19,5 +22,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     tables.kerningPairs.clear();
     tables.readDescriptor(text.c_str());
     tables.computeTexCoords();
+
+    FontFile font = parseFont(text);
+    if (!font.ok() && (font.errorMessage == "No error." || !font.tables.glyphs.empty())) {
+        std::abort();
+    }
+    measureText(font.tables, text.c_str());
     return 0;
 }

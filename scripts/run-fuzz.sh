@@ -14,7 +14,7 @@ for exe in "$build"/fuzz/*_fuzz; do
     mkdir -p "$corpus"
     seeds=()
     case $name in
-        bmp_fuzz)
+        bmp_fuzz | bmp_rgba_fuzz)
             seeds+=("$root/tests/data/bmpsuite")
             ;;
         *)
