@@ -1,6 +1,7 @@
 #include <iostream>
 
 #include <spheres/platform/ContextHints.h>
+#include <spheres/platform/JoystickLibrary.h>
 
 #include "AppState.h"
 #include "Callbacks.h"
@@ -21,6 +22,7 @@ int main(int argc, char** argv) {
 
     // A failed glfwInit shows up as a missing window.
     glfwInit();
+    keepJoystickLibraryLoaded();
     requestCoreContextHints();
     // The title is the path the program was started by; a launcher may pass no arguments at all.
     const char* title = argc > 0 && argv[0] != nullptr ? argv[0] : "spheres";

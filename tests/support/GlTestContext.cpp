@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include <spheres/platform/ContextHints.h>
+#include <spheres/platform/JoystickLibrary.h>
 
 using namespace spheres;
 
@@ -26,6 +27,7 @@ GlTestContext::GlTestContext(int width, int height, bool visible) {
         std::fprintf(stderr, "glfwInit failed\n");
         return;
     }
+    keepJoystickLibraryLoaded();
     requestCoreContextHints();
     glfwWindowHint(GLFW_VISIBLE, visible ? GLFW_TRUE : GLFW_FALSE);
     window = glfwCreateWindow(width, height, "test", nullptr, nullptr);
