@@ -49,7 +49,7 @@ TEST(ParseFont, ReadsTheInfoAndPageLinesWithTheirQuotes) {
     EXPECT_EQ(font.tables.kerningPairs.at(KerningKey(65, 65)), -3);
 }
 
-// The embedded font names its atlas with "data"; its tables are what the spec'd parse gives.
+// The embedded font names its atlas with "data"; its tables are what readDescriptor gives.
 TEST(ParseFont, EmbeddedDescriptorGivesTheRenderersTables) {
     const FontFile font = parseFont(embeddedFontDescriptor);
     ASSERT_TRUE(font.ok()) << font.errorMessage;
