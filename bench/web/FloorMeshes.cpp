@@ -7,6 +7,8 @@
 
 #include <spheres/geometry/Sphere.h>
 
+using spheres::Sphere;
+
 namespace {
 
 bool writeMesh(std::FILE* file, const Sphere& sphere) {

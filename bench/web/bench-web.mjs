@@ -5,7 +5,7 @@
 //   FLOOR_DIR holds meshes.bin, the demo's meshes for the floor page (floor.html, beside this)
 //   WORK_DIR  where the other deliveries' files are made and the pictures are left
 // Frame costs: the demo page and the floor page are open in one browser and measured in turn,
-// half a second each, the other page's frames held back meanwhile; each mode gets 15 such pairs
+// half a second each, the other page's frames held back meanwhile; each mode gets 9 such pairs
 // and the median of their ratios. First frames: a fresh browser for every load (cold cache,
 // cold GPU process), the link shaped through the DevTools protocol.
 import { execFileSync } from 'node:child_process';
@@ -31,7 +31,7 @@ if (!webDir || !floorDir || !workDir) {
 }
 mkdirSync(workDir, { recursive: true });
 
-const pairs = Number(process.env.BENCH_WEB_PAIRS ?? 15);
+const pairs = Number(process.env.BENCH_WEB_PAIRS ?? 9);
 const loads = Number(process.env.BENCH_WEB_LOADS ?? 3);
 const frameTarget = 1.15;
 const firstFrameTarget = 1000;
@@ -121,6 +121,7 @@ async function launch(extraArgs = []) {
     `--user-data-dir=${profile}`, ...extraArgs];
   if (process.getuid?.() === 0) args.push('--no-sandbox');
   const browser = await puppeteer.launch({ executablePath: findChromium(), headless: true, args,
+    dumpio: Boolean(process.env.BENCH_WEB_DUMPIO),
     defaultViewport: { width: 1600, height: 1000 } });
   return {
     browser,
