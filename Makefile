@@ -5,7 +5,7 @@ CMAKE_FLAGS ?=
 FUZZ_SECONDS ?= 60
 
 .PHONY: all deps deps-test deps-dev run test test-unit test-gl test-gl-asan test-libcxx windows test-windows bench \
-	fuzz font format clean deps-web web run-web test-web desktop-pictures docs
+	fuzz font format clean deps-web web run-web test-web bench-web desktop-pictures docs
 
 all: run
 
@@ -178,6 +178,14 @@ test-web: web $(WEB_NPM) desktop-pictures
 # Formats every C++ file with the committed .clang-format; make test checks that it was done.
 format:
 	bash scripts/check-format.sh --fix
+
+# The page's frame times against a minimal WebGL 2 page drawing the same meshes (bench/web/),
+# paired in one headless Chromium, and the first frame of each way of delivering the texture on
+# an emulated 10 Mbit/s, 40 ms link; the desktop's picture judges each delivery's picture.
+bench-web: web $(WEB_NPM) desktop-pictures
+	$(WEB_ENV) cmake --build $(BUILD)/emscripten --target bench_web_floor
+	node bench/web/bench-web.mjs $(BUILD)/web $(BUILD)/emscripten/bench-web $(BUILD)/web-bench \
+		$(BUILD)/release/tests/app/end-to-end
 
 clean:
 	rm -rf $(BUILD)

@@ -87,11 +87,11 @@ debian | ubuntu)
     # The mingw-w64 cross compilers, wine, dpkg-source for `apt-get source` and meson for
     # libepoxy, and the display list for running the tests under wine.
     windows=(mingw-w64 wine wine64 dpkg-dev meson cmake ninja-build "${display[@]}")
-    # Emscripten; a Chromium to test in (Ubuntu's comes through its old name) and Node.js with
-    # npm for the driver.
+    # Emscripten; ImageMagick for the page's JPEG of the texture; a Chromium to test in
+    # (Ubuntu's comes through its old name) and Node.js with npm for the driver.
     chromium=chromium
     [[ $os == ubuntu ]] && chromium=chromium-browser
-    web=(emscripten cmake ninja-build "$chromium" nodejs npm)
+    web=(emscripten cmake ninja-build imagemagick "$chromium" nodejs npm)
     install=(apt-get install -y)
     ;;
 fedora)

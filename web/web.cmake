@@ -12,6 +12,12 @@ add_library(PkgConfig::EPOXY INTERFACE IMPORTED)
 target_include_directories(PkgConfig::EPOXY INTERFACE "${CMAKE_CURRENT_LIST_DIR}/include")
 target_link_options(PkgConfig::EPOXY INTERFACE -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2)
 
+# ImageMagick (Debian's imagemagick), which makes the page's JPEG of the texture.
+find_program(SPHERES_CONVERT NAMES convert magick)
+if(NOT SPHERES_CONVERT)
+    message(FATAL_ERROR "ImageMagick's convert is missing: scripts/install-deps.sh --web")
+endif()
+
 function(spheres_web_page target)
     set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${SPHERES_WEB_DIR}")
     # The texture is 6 MB and read twice, more than the default 16 MB heap holds. The page
@@ -26,15 +32,24 @@ function(spheres_web_page target)
     set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS
         "${SPHERES_WEB_SOURCE_DIR}/page-glfw.js")
     # The page and the texture beside the program; rebuilt when either source changes.
-    set(sources "${SPHERES_WEB_SOURCE_DIR}/index.html"
-                "${SPHERES_WEB_SOURCE_DIR}/page.js"
-                "${PROJECT_SOURCE_DIR}/data/earth2048.bmp")
+    set(texture "${PROJECT_SOURCE_DIR}/data/earth2048.bmp")
+    set(sources "${SPHERES_WEB_SOURCE_DIR}/index.html" "${SPHERES_WEB_SOURCE_DIR}/page.js"
+                "${texture}")
     set(copies "${SPHERES_WEB_DIR}/index.html" "${SPHERES_WEB_DIR}/page.js"
                "${SPHERES_WEB_DIR}/earth2048.bmp")
     add_custom_command(OUTPUT ${copies}
         COMMAND ${CMAKE_COMMAND} -E copy_if_different ${sources} "${SPHERES_WEB_DIR}"
         DEPENDS ${sources}
         VERBATIM)
-    add_custom_target(${target}_page_files DEPENDS ${copies})
+    # What the page fetches: the texture as a JPEG of quality 85, 218 KB against the BMP's
+    # 6.3 MB, which the browser decodes back into a BMP for the program (index.html). Of the
+    # deliveries `make bench-web` tries, the one that keeps the first frame on a slow link
+    # under a second and the picture within the web test's tolerance of the desktop's.
+    set(jpeg "${SPHERES_WEB_DIR}/earth2048.jpg")
+    add_custom_command(OUTPUT "${jpeg}"
+        COMMAND "${SPHERES_CONVERT}" "${texture}" -strip -quality 85 "${jpeg}"
+        DEPENDS "${texture}"
+        VERBATIM)
+    add_custom_target(${target}_page_files DEPENDS ${copies} "${jpeg}")
     add_dependencies(${target} ${target}_page_files)
 endfunction()

@@ -4,6 +4,7 @@
 
 #include "AppState.h"
 #include "Overlay.h"
+#include "SphereBuffers.h"
 
 using namespace spheres;
 
@@ -11,9 +12,6 @@ namespace {
 
 // The middle sphere sets no texture flag and draws with the left one's.
 constexpr int keepTextureFlag = -1;
-
-// What the web build's line mode draws the spheres' edges from.
-EdgeScratch sphereEdges;
 
 void drawSphere(const Mat4& viewMatrix, const Mat4& modelMatrix, int textureUsed, GLuint vao,
                 const Sphere& sphere) {

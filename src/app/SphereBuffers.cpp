@@ -6,6 +6,8 @@
 
 using namespace spheres;
 
+spheres::EdgeScratch sphereEdges;
+
 namespace {
 
 const void* byteOffset(std::uintptr_t offset) {
@@ -29,8 +31,7 @@ void uploadSphere(const Sphere& sphere, GLuint& vao, GLuint& vbo, GLuint& ibo) {
         glGenBuffers(1, &ibo);
     }
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, sphere.getIndexBytes(), sphere.getIndexData(),
-                 GL_STATIC_DRAW);
+    uploadTriangleIndices(sphere.getIndexBytes(), sphere.getIndexData(), sphereEdges);
 
     glEnableVertexAttribArray(app.aPosition);
     glEnableVertexAttribArray(app.aNormal);

@@ -47,7 +47,7 @@ constexpr int floatsPerVertex = 5;  // x, y, z, s, t
 constexpr GLsizei quadStride = floatsPerVertex * sizeof(float);
 
 // The one quad every glyph draw fills and uploads: four vertices as a triangle strip.
-float quadScratch[4 * floatsPerVertex] = {};
+float quadScratch[quadFloats] = {};
 
 // A stage that did not compile prints its log; the sequence goes on.
 void checkCompiled(GLuint shader, const char* header) {
@@ -74,7 +74,7 @@ FontRenderer::FontRenderer(GlApi glApi) : api(glApi) {}
 
 void FontRenderer::release() {
     releaseTexturesAndTables();
-    releaseEdgeScratch(edgeScratch);
+    quadBatch.release();
     glDeleteBuffers(1, &quadVbo);
     glDeleteVertexArrays(1, &quadVao);
     glDeleteProgram(fontProgram);
@@ -255,16 +255,14 @@ int FontRenderer::drawString(float x, float y, const char* text) {
             setQuadVertex(2, float(right), float(top), glyph.texRight, glyph.texTop);
             setQuadVertex(3, float(right), float(bottom), glyph.texRight, glyph.texBottom);
 
-            glBindBuffer(GL_ARRAY_BUFFER, quadVbo);
-            glBufferData(GL_ARRAY_BUFFER, sizeof(quadScratch), quadScratch, GL_DYNAMIC_DRAW);
-            glBindTexture(GL_TEXTURE_2D, pageTextures[glyph.page]);
-            drawTriangleStrip(4, edgeScratch);
+            drawQuad(quadVbo, quadScratch, pageTextures[glyph.page], quadBatch);
         }
 
         pen += kerning + glyph.xadvance;
         previous = id;
     }
 
+    finishQuads(quadBatch);
     glBindTexture(GL_TEXTURE_2D, 0);
     glBindVertexArray(0);
     glUseProgram(0);

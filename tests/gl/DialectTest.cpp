@@ -33,7 +33,8 @@ const char* const fragmentSource = R"(#version 330
 out vec4 fragColor;
 void main()
 {
-    fragColor = vec4(1.0);
+    // Half transparent: under blending a pixel covered twice differs from one covered once.
+    fragColor = vec4(1.0, 1.0, 1.0, 0.5);
 }
 )";
 
@@ -99,7 +100,7 @@ std::size_t litPixels(const std::vector<unsigned char>& pixels) {
 
 }  // namespace
 
-class DialectTest : public ::testing::TestWithParam<ModeCase> {
+class DialectFixture : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { context = new GlTestContext(size, size); }
     static void TearDownTestSuite() {
@@ -152,7 +153,9 @@ protected:
     GLuint ibo = 0;
 };
 
-GlTestContext* DialectTest::context = nullptr;
+GlTestContext* DialectFixture::context = nullptr;
+
+class DialectTest : public DialectFixture, public ::testing::WithParamInterface<ModeCase> {};
 
 TEST_P(DialectTest, TrianglesDrawnAsTheModeMatchThePolygonMode) {
     const ModeCase& c = GetParam();
@@ -221,6 +224,78 @@ TEST_P(DialectTest, ANegativeCountDrawsNothingAndIsAnError) {
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_INVALID_VALUE));
     EXPECT_EQ(scratch.buffer, 0u);
     EXPECT_EQ(litPixels(readPixels()), 0u);
+}
+
+TEST_P(DialectTest, QuadsDrawnInOneBatchMatchOneStripEach) {
+    const ModeCase& c = GetParam();
+    // Three glyph quads as the text renderer sends them (top-left, bottom-left, top-right,
+    // bottom-right; x, y, z, s, t), slanted so that their edges cross pixels at all angles; the
+    // last two overlap, which blending shows.
+    const GLfloat quads[3][quadFloats] = {
+        {-0.9f, 0.8f, 0, 0, 0, -0.85f, 0.1f, 0, 0, 1, -0.3f, 0.75f, 0, 1, 0, -0.2f, 0.05f, 0, 1, 1},
+        {0.0f, 0.3f, 0, 0, 0, 0.05f, -0.6f, 0, 0, 1, 0.6f, 0.35f, 0, 1, 0, 0.55f, -0.5f, 0, 1, 1},
+        {0.3f, 0.0f, 0, 0, 0, 0.25f, -0.9f, 0, 0, 1, 0.9f, 0.1f, 0, 1, 0, 0.85f, -0.8f, 0, 1, 1},
+    };
+    upload(quads[0], sizeof(quads[0]), 5 * sizeof(GLfloat));
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+
+    // Against one strip per quad as the web build would draw them unbatched (under blending a
+    // polygon mode's shared edges and corners differ from lines and points drawn once each).
+    glClear(GL_COLOR_BUFFER_BIT);
+    for (const auto& quad : quads) {
+        glBufferData(GL_ARRAY_BUFFER, sizeof(quad), quad, GL_DYNAMIC_DRAW);
+        drawTriangleStripAs(c.mode, 4, scratch);
+    }
+    const std::vector<unsigned char> single = readPixels();
+
+    QuadBatch batch;
+    // Twice: the second draw reuses the index lists the first one made.
+    for (int round = 0; round < 2; ++round) {
+        glClear(GL_COLOR_BUFFER_BIT);
+        for (const auto& quad : quads) {
+            batch.add(quad);
+        }
+        batch.draw(c.mode, vbo);
+        EXPECT_TRUE(batch.empty());
+    }
+    const std::vector<unsigned char> web = readPixels();
+    glDisable(GL_BLEND);
+    batch.release();
+
+    EXPECT_GE(litPixels(single), 12u);
+    EXPECT_EQ(differingPixels(single, web), 0u) << litPixels(single) << " lit";
+}
+
+// The edges the web build makes once per upload: those of the triangles last uploaded, so a
+// mesh rebuilt with other counts and uploaded again draws its own edges, not the old ones.
+TEST_F(DialectFixture, EdgesBuiltAtUploadFollowTheTriangles) {
+    const Sphere spheres[] = {{0.9f, 36, 18, false, 2}, {0.8f, 12, 7, false, 1}};
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
+    TriangleEdges edges;
+    for (const Sphere& sphere : spheres) {
+        upload(sphere.getRecordData(), sphere.getRecordBytes(), sphere.getRecordStride());
+        uploadTriangleIndices(sphere.getIndexBytes(), sphere.getIndexData(), scratch);
+        edges.build(ibo, sphere.getIndexData(), sphere.getIndexCount());
+        const auto count = static_cast<GLsizei>(sphere.getIndexCount());
+
+        glClear(GL_COLOR_BUFFER_BIT);
+        glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+        glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT, nullptr);
+        const std::vector<unsigned char> desktop = readPixels();
+
+        glClear(GL_COLOR_BUFFER_BIT);
+        glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+        edges.draw();
+        const std::vector<unsigned char> web = readPixels();
+
+        EXPECT_GT(litPixels(desktop), 200u);
+        EXPECT_EQ(differingPixels(desktop, web), 0u) << sphere.getSectorCount() << " sectors";
+        GLint bound = 0;
+        glGetIntegerv(GL_ELEMENT_ARRAY_BUFFER_BINDING, &bound);
+        EXPECT_EQ(static_cast<GLuint>(bound), ibo);
+    }
+    edges.release();
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, DialectTest, ::testing::ValuesIn(modeCases),

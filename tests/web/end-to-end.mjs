@@ -533,25 +533,70 @@ describe('the page in headless Chromium', () => {
     });
   }
 
-  test('without the texture file the page says so and runs on', async () => {
+  // The page fetches the JPEG and asks for the BMP only when there is none; a JPEG that does
+  // not decode is no texture either.
+  for (const [label, options] of [
+    ['without the texture files', { hidden: ['earth2048.jpg', 'earth2048.bmp'] }],
+    ['with a JPEG that does not decode', { replaced: { 'earth2048.jpg': Buffer.from('not a JPEG') } }],
+  ]) {
+    test(`${label} the page says there is no texture and runs on`, async () => {
+      const server = await serve(webDir, options);
+      try {
+        const { page, lines } = await openDemo(browser.browser, server.url);
+        await waitForFrames(page, 5, patience);
+        assert.equal(lines[14], '[ERROR] Failed to load a texture');
+        const picture = await shot(page, 'no-texture');
+        assert.deepEqual(pixel(picture, 750, 250), [255, 255, 255], 'the middle sphere is not drawn');
+        const drawn = await page.evaluate(() => window.spheresFrames.count);
+        await sleep(500);
+        assert.ok(await page.evaluate(() => window.spheresFrames.count) > drawn, 'the demo stopped');
+        await page.close();
+      } finally {
+        await server.close();
+      }
+    });
+  }
+
+  test('the texture travels as a JPEG, and the picture stays within the desktop\'s tolerance', async () => {
+    // Without the BMP on the server, so that only the JPEG can have made the texture.
     const server = await serve(webDir, { hidden: ['earth2048.bmp'] });
     try {
-      const { page, lines } = await openDemo(browser.browser, server.url);
+      const { page, lines } = await openDemo(browser.browser, server.url, {
+        // Every text the progress line shows, from before the page's scripts run.
+        beforeLoad: () => {
+          window.progressSeen = [];
+          new MutationObserver(() => {
+            const text = document.getElementById('progress')?.textContent;
+            if (text !== undefined && text !== window.progressSeen.at(-1)) window.progressSeen.push(text);
+          }).observe(document, { childList: true, characterData: true, subtree: true });
+        },
+      });
       await waitForFrames(page, 5, patience);
-      assert.equal(lines[14], '[ERROR] Failed to load a texture');
-      const picture = await shot(page, 'no-texture');
-      assert.deepEqual(pixel(picture, 750, 250), [255, 255, 255], 'the middle sphere is not drawn');
-      const drawn = await page.evaluate(() => window.spheresFrames.count);
-      await sleep(500);
-      assert.ok(await page.evaluate(() => window.spheresFrames.count) > drawn, 'the demo stopped');
+      assert.match(lines[14], /^Loaded a texture: ID=[1-9][0-9]*$/);
+      const fetched = await page.evaluate(() => performance.getEntriesByType('resource')
+          .map((entry) => new URL(entry.name).pathname).filter((path) => path.startsWith('/earth')));
+      assert.deepEqual([...new Set(fetched)], ['/earth2048.jpg']);
+      // The progress line counted the bytes up to the whole file, and is gone once loaded.
+      const { seen, left } = await page.evaluate(() => ({
+        seen: window.progressSeen, left: document.getElementById('progress').textContent }));
+      assert.ok(seen.some((text) => /^Loading the earth texture: (\d+) of \1 KB$/.test(text)),
+          `no complete progress line among ${JSON.stringify(seen)}`);
+      assert.equal(left, '');
+
+      const picture = await shot(page, 'jpeg-texture');
+      assertLikeDesktop('fill', picture, 0.01);
+      // The textured sphere alone: the JPEG's losses stay under the tolerance there too.
+      const share = differingShare(desktop('fill'), picture, { region: regions.rightSphere });
+      assert.ok(share <= 0.01, `${(share * 100).toFixed(2)} % of the textured sphere's pixels differ`);
       await page.close();
     } finally {
       await server.close();
     }
   });
 
-  test('an 8-bit texture is grey, as on the desktop', async () => {
-    const server = await serve(webDir, { replaced: { 'earth2048.bmp': greyBmp() } });
+  test('without the JPEG the page reads the BMP: an 8-bit one is grey, as on the desktop', async () => {
+    const server = await serve(webDir,
+        { hidden: ['earth2048.jpg'], replaced: { 'earth2048.bmp': greyBmp() } });
     try {
       const { page, lines } = await openDemo(browser.browser, server.url);
       await waitForFrames(page, 5, patience);

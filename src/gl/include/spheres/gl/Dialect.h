@@ -2,6 +2,7 @@
 
 #include <epoxy/gl.h>
 
+#include <cstddef>
 #include <vector>
 
 #include <spheres/gl/GlExport.h>
@@ -54,19 +55,92 @@ SPHERES_GL_EXPORT void setPolygonMode(PolygonMode mode);
 // What ES draws the edges of the triangles from in line mode: the list and an element buffer.
 // The buffer is an object of the context it was made in, so the scratch belongs to one caller
 // in one context; releaseEdgeScratch deletes it with that context current.
+// The edges of a list of triangles, as GL_LINES in an element buffer of their own: each
+// triangle's three (a shared edge twice), in the order the desktop's line mode draws them.
+class SPHERES_GL_EXPORT TriangleEdges {
+public:
+    // Builds them from `count` corners and uploads them; `triangleBuffer` is the element buffer
+    // that holds the triangles themselves. Needs the vertex array the edges are drawn with to be
+    // bound (its element binding ends on `triangleBuffer`).
+    void build(GLuint triangleBuffer, const GLuint* corners, std::size_t count);
+    // Draws them from the bound vertex array, then binds the triangles' element buffer again.
+    void draw() const;
+    GLuint triangles() const { return triangleBuffer; }
+    void release();
+
+private:
+    std::vector<GLuint> edges;
+    GLuint edgeBuffer = 0;
+    GLuint triangleBuffer = 0;
+};
+
+// Edges that ES built when triangles were uploaded (uploadTriangleIndices), by the index list
+// they came from.
+struct UploadedEdges {
+    const GLuint* indices = nullptr;
+    GLsizei count = 0;
+    TriangleEdges edges;
+};
+
 struct EdgeScratch {
     std::vector<GLuint> edges;
     GLuint buffer = 0;
+    std::vector<UploadedEdges> uploaded;
 };
 SPHERES_GL_EXPORT void releaseEdgeScratch(EdgeScratch& scratch);
 
+// Uploads `indices`, unsigned 32-bit triangle corners, into the bound element buffer (usage
+// static-draw). ES also builds the triangles' edges into `scratch` here for its line mode, once
+// per upload rather than for every draw of every frame.
+SPHERES_GL_EXPORT void uploadTriangleIndices(GLsizeiptr bytes, const GLuint* indices,
+                                             EdgeScratch& scratch);
+
 // Triangles of the bound vertex array, with its element buffer of unsigned 32-bit indices;
-// `indices` is the same list in memory, from which ES builds the edges in line mode.
+// `indices` is the same list in memory. In line mode ES draws the edges built when the list
+// was uploaded with the same scratch, or builds them now for a list it was not given there.
 SPHERES_GL_EXPORT void drawTriangleElements(GLsizei count, const GLuint* indices,
                                             EdgeScratch& scratch);
 
 // The first `count` vertices of the bound vertex array as a triangle strip.
 SPHERES_GL_EXPORT void drawTriangleStrip(GLsizei count, EdgeScratch& scratch);
+
+constexpr int quadFloats = 20;  // four vertices of x, y, z, s, t, in triangle-strip order
+
+// Quads (quadFloats each) collected and drawn from one buffer with one draw call: what ES
+// makes of drawQuad. The pixels are those of one strip per quad in each mode (drawn as
+// drawTriangleStripAs does), as the same triangles, lines or points in the same order.
+class SPHERES_GL_EXPORT QuadBatch {
+public:
+    void add(const GLfloat* vertices);
+    bool empty() const { return vertices.empty(); }
+    // Re-specifies `buffer`, the array buffer of the bound vertex array, with the quads and
+    // draws them as `mode`, with index buffers of its own that it binds to the vertex array;
+    // then empties the batch.
+    void draw(PolygonMode mode, GLuint buffer);
+    // Deletes its buffers, with the context they were made in current.
+    void release();
+
+    // What drawQuad has collected: the buffer and texture the quads are for.
+    GLuint pendingBuffer = 0;
+    GLuint pendingTexture = 0;
+
+private:
+    void growIndices(std::size_t quads);
+
+    std::vector<GLfloat> vertices;
+    GLuint triangleIndices = 0;
+    GLuint lineIndices = 0;
+    std::size_t indexedQuads = 0;
+};
+
+// A textured quad from `buffer`, the array buffer of the bound vertex array. The desktop
+// re-specifies the buffer with the quad, binds the texture and draws it as a strip at once; ES
+// collects the quads in `batch` and finishQuads draws them with one upload and one draw call,
+// since each crossing into WebGL costs more than drawing a glyph. Until finishQuads the
+// quads' vertices may not be in the buffer.
+SPHERES_GL_EXPORT void drawQuad(GLuint buffer, const GLfloat* vertices, GLuint texture,
+                                QuadBatch& batch);
+SPHERES_GL_EXPORT void finishQuads(QuadBatch& batch);
 
 // What ES draws in place of a polygon mode. Triangles as GL_LINES over each one's three edges
 // (a shared edge twice, as the desktop draws it) or as GL_POINTS on each corner. A negative

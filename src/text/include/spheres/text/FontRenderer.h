@@ -24,7 +24,8 @@ struct FontAtlas {
 
 // Draws 8-bit, NUL-terminated strings with the compiled-in bitmap font, or with a font of the
 // caller's own (tables and atlas pages), one textured quad, one texture bind and one draw call
-// per character, through a small shader program of its own.
+// per character (the web build: one draw call per string and atlas page, drawQuad in
+// spheres/gl/Dialect.h), through a small shader program of its own.
 //
 // Coordinates are in the units of the view-projection matrix; the pen origin of a string sits
 // on its baseline and is snapped to whole units. Glyph geometry is in atlas pixels with y up,
@@ -114,7 +115,7 @@ private:
     float scaleY = 1;
     float angle = 0;
     Mat4 viewProjection;
-    EdgeScratch edgeScratch;  // the web build's line mode
+    QuadBatch quadBatch;  // the web build's glyphs, drawn a string at a time
 };
 
 }  // namespace spheres
