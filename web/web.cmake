@@ -18,6 +18,11 @@ if(NOT SPHERES_CONVERT)
     message(FATAL_ERROR "ImageMagick's convert is missing: scripts/install-deps.sh --web")
 endif()
 
+find_program(SPHERES_GZIP NAMES gzip)
+if(NOT SPHERES_GZIP)
+    message(FATAL_ERROR "gzip is missing: apt-get install gzip")
+endif()
+
 function(spheres_web_page target)
     set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${SPHERES_WEB_DIR}")
     # The texture is 6 MB and read twice, more than the default 16 MB heap holds. The page
@@ -49,6 +54,12 @@ function(spheres_web_page target)
     add_custom_command(OUTPUT "${jpeg}"
         COMMAND "${SPHERES_CONVERT}" "${texture}" -strip -quality 85 "${jpeg}"
         DEPENDS "${texture}"
+        VERBATIM)
+    # The program beside its gzip -9 copy, which a server sends when the browser accepts gzip
+    # (tests/web/static-server.mjs does): a quarter of the bytes on a slow link.
+    add_custom_command(TARGET ${target} POST_BUILD
+        COMMAND "${SPHERES_GZIP}" -9 -n -k -f "$<TARGET_FILE_DIR:${target}>/${target}.js"
+                "$<TARGET_FILE_DIR:${target}>/${target}.wasm"
         VERBATIM)
     add_custom_target(${target}_page_files DEPENDS ${copies} "${jpeg}")
     add_dependencies(${target} ${target}_page_files)

@@ -56,9 +56,11 @@ const contentTypes = {
 };
 
 // A static server on loopback: `routes` maps a path to { file } or { bytes, type }; paths not
-// in it answer 404. With `gzip`, every answer travels gzip-compressed.
+// in it answer 404. With `gzip`, every answer travels gzip-compressed; with `precompressed`, a
+// file's NAME.gz beside it travels instead when there is one, as tests/web/static-server.mjs
+// and hosts that serve precompressed files send it.
 // `sent` counts the bytes of the bodies sent, the page's weight on the wire.
-function serve(routes, { gzip = false } = {}) {
+function serve(routes, { gzip = false, precompressed = false } = {}) {
   const cache = new Map();
   const counter = { sent: 0 };
   const server = createServer((request, response) => {
@@ -69,8 +71,10 @@ function serve(routes, { gzip = false } = {}) {
       response.end('not found\n');
       return;
     }
+    const packed = precompressed && route.file && existsSync(`${route.file}.gz`) &&
+        /gzip/.test(request.headers['accept-encoding'] ?? '');
     if (!cache.has(path)) {
-      const raw = route.bytes ?? readFileSync(route.file);
+      const raw = packed ? readFileSync(`${route.file}.gz`) : route.bytes ?? readFileSync(route.file);
       cache.set(path, gzip ? gzipSync(raw, { level: 9 }) : raw);
     }
     const body = cache.get(path);
@@ -79,7 +83,7 @@ function serve(routes, { gzip = false } = {}) {
       'Content-Length': body.length,
       'Cache-Control': 'no-store',
     };
-    if (gzip) headers['Content-Encoding'] = 'gzip';
+    if (gzip || packed) headers['Content-Encoding'] = 'gzip';
     response.writeHead(200, headers);
     response.end(body);
     counter.sent += body.length;
@@ -325,14 +329,18 @@ function makeDeliveries() {
     { name: 'BMP, gzip on the wire', overrides: { 'earth2048.jpg': null }, gzip: true },
     { name: 'WebP lossless', overrides: { 'earth2048.jpg': { file: webp, type: 'image/webp' } } },
     { name: 'JPEG q85, 1024 x 512', overrides: { 'earth2048.jpg': { file: small } } },
-    { name: 'JPEG q85 (the page as built)', overrides: {}, chosen: true },
+    { name: 'JPEG q85, program uncompressed', overrides: {} },
+    { name: 'JPEG q85, program as .gz (the page as built)', overrides: {}, precompressed: true,
+      chosen: true },
   ];
 }
 
 // One cold load on the shaped link: the time of the first frame from the start of navigation,
 // the bytes that crossed the wire, and the picture after a few frames.
 async function loadOnce(delivery, pictureName) {
-  const server = await serve(pageRoutes(delivery.overrides), { gzip: delivery.gzip });
+  const server = await serve(pageRoutes(delivery.overrides), {
+    gzip: delivery.gzip, precompressed: delivery.precompressed,
+  });
   const { browser, close } = await launch();
   try {
     const page = await browser.newPage();

@@ -1,5 +1,6 @@
 // A static file server for build/web on loopback, for `make run-web` and the tests. It answers
-// GET and HEAD for regular files whose real path lies inside the served folder, streams them,
+// GET and HEAD for regular files whose real path lies inside the served folder, streams them
+// (a file's NAME.gz beside it instead, as gzip, when the request accepts gzip),
 // and answers every other request with an error status: nothing a client sends ends the
 // process, and clients that stop reading cannot pile up memory or hold every connection.
 // Run as a program it serves a folder until interrupted:
@@ -49,6 +50,32 @@ function requestedName(url) {
   return name === '' ? 'index.html' : name;
 }
 
+// Whether an Accept-Encoding header allows gzip: named (or `*`) without q=0.
+function acceptsGzip(header) {
+  if (typeof header !== 'string') return false;
+  return header.split(',').some((part) => {
+    const [coding, ...params] = part.trim().toLowerCase().split(';').map((p) => p.trim());
+    if (coding !== 'gzip' && coding !== '*') return false;
+    const q = params.find((p) => p.startsWith('q='));
+    return q === undefined || Number(q.slice(2)) > 0;
+  });
+}
+
+// A regular file's real path when it lies inside `root`, else null.
+async function fileInside(root, name) {
+  try {
+    const real = await realpath(join(root, name));
+    const inside = relative(root, real);
+    if (inside !== '' && !inside.startsWith(`..${sep}`) && inside !== '..') {
+      const info = await stat(real);
+      if (info.isFile()) return { real, size: info.size };
+    }
+  } catch {
+    // Missing or unreadable: not served.
+  }
+  return null;
+}
+
 // Serves `dir` on 127.0.0.1 and a free port (or `port`). Files named in `hidden` answer 404,
 // as on a server where they were never put; those named in `replaced` answer with the bytes
 // given there. At most `maxConnections` sockets are open at once, and one on which nothing
@@ -80,23 +107,25 @@ export async function serve(dir, {
     let body = null;
     let file = null;
     let size = 0;
+    let gzipped = false;
     if (replacedNames.has(name)) {
       body = replacedNames.get(name);
       size = body.length;
     } else if (!hiddenNames.has(name)) {
       // The real path, after every symbolic link, must lie inside the folder.
-      try {
-        const real = await realpath(join(root, name));
-        const inside = relative(root, real);
-        if (inside !== '' && !inside.startsWith(`..${sep}`) && inside !== '..') {
-          const info = await stat(real);
-          if (info.isFile()) {
-            file = real;
-            size = info.size;
-          }
+      const found = await fileInside(root, name);
+      if (found !== null) {
+        file = found.real;
+        size = found.size;
+        // The build's precompressed copy beside the file, under the same rules; a hidden
+        // file's copy is never sent in its place.
+        const packed = acceptsGzip(request.headers['accept-encoding']) ?
+          await fileInside(root, `${name}.gz`) : null;
+        if (packed !== null) {
+          file = packed.real;
+          size = packed.size;
+          gzipped = true;
         }
-      } catch {
-        file = null;
       }
     }
     if (body === null && file === null) {
@@ -108,6 +137,9 @@ export async function serve(dir, {
       'Content-Length': size,
       'Cache-Control': 'no-store',
       'X-Content-Type-Options': 'nosniff',
+      // Caches keep the two forms apart.
+      Vary: 'Accept-Encoding',
+      ...(gzipped ? { 'Content-Encoding': 'gzip' } : {}),
     });
     if (request.method === 'HEAD') {
       response.end();

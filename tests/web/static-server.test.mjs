@@ -9,6 +9,7 @@ import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { after, before, beforeEach, describe, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
+import { gunzipSync, gzipSync } from 'node:zlib';
 
 const serverScript = join(dirname(fileURLToPath(import.meta.url)), 'static-server.mjs');
 const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
@@ -26,6 +27,14 @@ writeFileSync(join(scratch, 'secret.txt'), 'secret\n');
 symlinkSync(join(scratch, 'secret.txt'), join(site, 'escape.txt'));
 symlinkSync(scratch, join(site, 'up'));
 symlinkSync(join(site, 'sub', 'inner.txt'), join(site, 'inner-link.txt'));
+// Precompressed copies: one beside its file, one linking out of the folder, and one whose
+// file is missing (the copy alone is no file to serve under the plain name).
+writeFileSync(join(site, 'packed.js'), 'plain();\n');
+writeFileSync(join(site, 'packed.js.gz'), gzipSync('packed();\n'));
+writeFileSync(join(site, 'leaky.js'), 'leaky();\n');
+writeFileSync(join(scratch, 'secret.gz'), gzipSync('secret\n'));
+symlinkSync(join(scratch, 'secret.gz'), join(site, 'leaky.js.gz'));
+writeFileSync(join(site, 'orphan.js.gz'), gzipSync('orphan();\n'));
 
 // Starts the server on `site`; resolves to { port, child, exited } once it prints its address.
 function startServer(env = {}) {
@@ -82,8 +91,9 @@ function exchange(port, raw, { timeout = 5000 } = {}) {
   });
 }
 
-function request(port, method, path, { host = `127.0.0.1:${port}` } = {}) {
-  return exchange(port, `${method} ${path} HTTP/1.1\r\nHost: ${host}\r\nConnection: close\r\n\r\n`);
+function request(port, method, path, { host = `127.0.0.1:${port}`, extra = '' } = {}) {
+  return exchange(port,
+      `${method} ${path} HTTP/1.1\r\nHost: ${host}\r\n${extra}Connection: close\r\n\r\n`);
 }
 
 async function assertStillServing(server) {
@@ -139,6 +149,32 @@ describe('single requests', () => {
       if (status !== 200) assert.ok(!answer.body.includes('secret'), 'the answer leaks the file outside');
       if (status === 405) assert.equal(answer.headers.allow, 'GET, HEAD');
       await assertStillServing(server);
+    });
+  }
+
+  // [what, path, Accept-Encoding (null: none sent), status, gzip sent, body after decoding]
+  const encodingCases = [
+    ['gzip accepted', '/packed.js', 'gzip, deflate, br', 200, true, 'packed();\n'],
+    ['any coding accepted', '/packed.js', '*', 200, true, 'packed();\n'],
+    ['gzip refused with q=0', '/packed.js', 'gzip;q=0, br', 200, false, 'plain();\n'],
+    ['no Accept-Encoding', '/packed.js', null, 200, false, 'plain();\n'],
+    ['only brotli accepted', '/packed.js', 'br', 200, false, 'plain();\n'],
+    ['no copy beside the file', '/app.js', 'gzip', 200, false, 'console.log(1);\n'],
+    ['a copy linking outside', '/leaky.js', 'gzip', 200, false, 'leaky();\n'],
+    ['a copy without its file', '/orphan.js', 'gzip', 404, false, null],
+  ];
+  for (const [what, path, accept, status, gzipped, body] of encodingCases) {
+    test(`${what}: GET ${path} with Accept-Encoding ${accept} answers ${status}`, async () => {
+      const answer = await request(server.port, 'GET', path,
+          { extra: accept === null ? '' : `Accept-Encoding: ${accept}\r\n` });
+      assert.equal(answer.status, status);
+      assert.equal(answer.headers['content-encoding'], gzipped ? 'gzip' : undefined);
+      if (status !== 200) return;
+      assert.equal(answer.headers['content-type'], 'text/javascript');
+      assert.equal(answer.headers.vary, 'Accept-Encoding');
+      const raw = Buffer.from(answer.body, 'latin1');
+      assert.equal(Number(answer.headers['content-length']), raw.length);
+      assert.equal((gzipped ? gunzipSync(raw) : raw).toString(), body);
     });
   }
 
