@@ -144,7 +144,7 @@ $(BUILD)/emscripten/build.ninja:
 		-DSPHERES_BUILD_TESTS=OFF -DSPHERES_WEB_DIR=$(abspath $(BUILD))/web $(WERROR) $(CMAKE_FLAGS)
 
 web: deps-web $(BUILD)/emscripten/build.ninja
-	$(WEB_ENV) cmake --build $(BUILD)/emscripten --target spheres
+	$(WEB_ENV) cmake --build $(BUILD)/emscripten --target spheres spheres_gzip
 
 # The browser driver (puppeteer-core, using the installed Chromium), exactly as locked.
 $(WEB_NPM): tests/web/package.json tests/web/package-lock.json

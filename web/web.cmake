@@ -57,10 +57,13 @@ function(spheres_web_page target)
         VERBATIM)
     # The program beside its gzip -9 copy, which a server sends when the browser accepts gzip
     # (tests/web/static-server.mjs does): a quarter of the bytes on a slow link.
-    add_custom_command(TARGET ${target} POST_BUILD
-        COMMAND "${SPHERES_GZIP}" -9 -n -k -f "$<TARGET_FILE_DIR:${target}>/${target}.js"
-                "$<TARGET_FILE_DIR:${target}>/${target}.wasm"
+    # A target of its own: a POST_BUILD step has to be in the program's own folder.
+    set(program "${SPHERES_WEB_DIR}/${target}")
+    add_custom_command(OUTPUT "${program}.js.gz" "${program}.wasm.gz"
+        COMMAND "${SPHERES_GZIP}" -9 -n -k -f "${program}.js" "${program}.wasm"
+        DEPENDS ${target}
         VERBATIM)
+    add_custom_target(${target}_gzip ALL DEPENDS "${program}.js.gz" "${program}.wasm.gz")
     add_custom_target(${target}_page_files DEPENDS ${copies} "${jpeg}")
     add_dependencies(${target} ${target}_page_files)
 endfunction()
