@@ -295,16 +295,8 @@ void QuadBatch::draw(PolygonMode mode, GLuint buffer) {
         growIndices(quads < 64 ? 64 : quads * 2);
     }
     glBindBuffer(GL_ARRAY_BUFFER, buffer);
-    // Re-specifying the store on every string costs WebGL an allocation each time; a store
-    // that only grows is written in place.
-    const std::size_t bytes = vertices.size() * sizeof(GLfloat);
-    if (buffer != sizedBuffer || bytes > bufferBytes) {
-        bufferBytes = bytes < 4096 ? 4096 : bytes * 2;
-        sizedBuffer = buffer;
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bufferBytes), nullptr,
-                     GL_DYNAMIC_DRAW);
-    }
-    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), vertices.data());
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(GLfloat)),
+                 vertices.data(), GL_DYNAMIC_DRAW);
     const auto count = static_cast<GLsizei>(quads);
     switch (mode) {
         case PolygonMode::fill:
@@ -330,8 +322,6 @@ void QuadBatch::release() {
     triangleIndices = 0;
     lineIndices = 0;
     indexedQuads = 0;
-    sizedBuffer = 0;
-    bufferBytes = 0;
     vertices = std::vector<GLfloat>();
     pendingBuffer = 0;
     pendingTexture = 0;

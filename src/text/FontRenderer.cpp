@@ -161,7 +161,6 @@ void FontRenderer::createQuadObjects() {
     }
     glBindBuffer(GL_ARRAY_BUFFER, quadVbo);
     glBufferData(GL_ARRAY_BUFFER, sizeof(quadScratch), quadScratch, GL_DYNAMIC_DRAW);
-    quadBatch.storeRespecified();
     glEnableVertexAttribArray(0);
     glEnableVertexAttribArray(1);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, quadStride, reinterpret_cast<void*>(0));

@@ -250,22 +250,14 @@ TEST_P(DialectTest, QuadsDrawnInOneBatchMatchOneStripEach) {
     const std::vector<unsigned char> single = readPixels();
 
     QuadBatch batch;
-    // The second draw reuses the index lists and the store the first one made; before the
-    // third the caller shrinks the store to one quad, as the text renderer's setup does.
-    while (glGetError() != GL_NO_ERROR) {
-    }
-    for (int round = 0; round < 3; ++round) {
-        if (round == 2) {
-            glBufferData(GL_ARRAY_BUFFER, sizeof(quads[0]), quads[0], GL_DYNAMIC_DRAW);
-            batch.storeRespecified();
-        }
+    // Twice: the second draw reuses the index lists the first one made.
+    for (int round = 0; round < 2; ++round) {
         glClear(GL_COLOR_BUFFER_BIT);
         for (const auto& quad : quads) {
             batch.add(quad);
         }
         batch.draw(c.mode, vbo);
         EXPECT_TRUE(batch.empty());
-        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << "round " << round;
     }
     const std::vector<unsigned char> web = readPixels();
     glDisable(GL_BLEND);

@@ -113,13 +113,10 @@ class SPHERES_GL_EXPORT QuadBatch {
 public:
     void add(const GLfloat* vertices);
     bool empty() const { return vertices.empty(); }
-    // Writes the quads into `buffer`, the array buffer of the bound vertex array (its store
-    // re-specified only when it is another buffer or too small), and
+    // Re-specifies `buffer`, the array buffer of the bound vertex array, with the quads and
     // draws them as `mode`, with index buffers of its own that it binds to the vertex array;
     // then empties the batch.
     void draw(PolygonMode mode, GLuint buffer);
-    // The caller has re-specified the buffer's store itself (glBufferData): draw sizes it again.
-    void storeRespecified() { sizedBuffer = 0; }
     // Deletes its buffers, with the context they were made in current.
     void release();
 
@@ -134,9 +131,6 @@ private:
     GLuint triangleIndices = 0;
     GLuint lineIndices = 0;
     std::size_t indexedQuads = 0;
-    // The array buffer whose store draw sized, and that store's size in bytes.
-    GLuint sizedBuffer = 0;
-    std::size_t bufferBytes = 0;
 };
 
 // A textured quad from `buffer`, the array buffer of the bound vertex array. The desktop
