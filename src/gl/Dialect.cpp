@@ -12,11 +12,8 @@ GLuint boundElementBuffer() {
     return static_cast<GLuint>(bound);
 }
 
-// The edges of the triangles in `corners` (three indices each), uploaded into the scratch
-// element buffer, bound to the bound vertex array for the draw, and drawn as lines; the
-// array's own element buffer is bound again afterwards.
-void drawEdges(const GLuint* corners, std::size_t count, EdgeScratch& scratch) {
-    std::vector<GLuint>& edges = scratch.edges;
+// The three edges of each triangle in `corners` (three indices each), as pairs of indices.
+void listEdges(const GLuint* corners, std::size_t count, std::vector<GLuint>& edges) {
     edges.clear();
     for (std::size_t i = 0; i + 2 < count; i += 3) {
         const GLuint a = corners[i];
@@ -24,6 +21,14 @@ void drawEdges(const GLuint* corners, std::size_t count, EdgeScratch& scratch) {
         const GLuint c = corners[i + 2];
         edges.insert(edges.end(), {a, b, b, c, c, a});
     }
+}
+
+// The edges of the triangles in `corners` (three indices each), uploaded into the scratch
+// element buffer, bound to the bound vertex array for the draw, and drawn as lines; the
+// array's own element buffer is bound again afterwards.
+void drawEdges(const GLuint* corners, std::size_t count, EdgeScratch& scratch) {
+    std::vector<GLuint>& edges = scratch.edges;
+    listEdges(corners, count, edges);
     const GLuint previous = boundElementBuffer();
     if (scratch.buffer == 0) {
         glGenBuffers(1, &scratch.buffer);
@@ -223,13 +228,7 @@ void drawTriangleStripAs(PolygonMode mode, GLsizei count, EdgeScratch& scratch) 
 }
 
 void TriangleEdges::build(GLuint triangles, const GLuint* corners, std::size_t count) {
-    edges.clear();
-    for (std::size_t i = 0; i + 2 < count; i += 3) {
-        const GLuint a = corners[i];
-        const GLuint b = corners[i + 1];
-        const GLuint c = corners[i + 2];
-        edges.insert(edges.end(), {a, b, b, c, c, a});
-    }
+    listEdges(corners, count, edges);
     if (edgeBuffer == 0) {
         glGenBuffers(1, &edgeBuffer);
     }
