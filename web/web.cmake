@@ -26,11 +26,15 @@ endif()
 function(spheres_web_page target)
     set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${SPHERES_WEB_DIR}")
     # The texture is 6 MB and read twice, more than the default 16 MB heap holds. The page
-    # writes the texture into the file system before main runs (FS and the run dependencies).
+    # writes the texture into the file system before main runs (FS and the run dependencies),
+    # and makes the drawing context early, which GLFW's window then takes. The demo uses no
+    # extension, and enabling every one the browser offers costs a round trip to the GPU each.
     target_link_options(${target} PRIVATE
         -sENVIRONMENT=web
         -sALLOW_MEMORY_GROWTH=1
-        -sEXPORTED_RUNTIME_METHODS=FS,addRunDependency,removeRunDependency)
+        -sEXPORTED_RUNTIME_METHODS=FS,addRunDependency,removeRunDependency
+        -sGL_PREINITIALIZED_CONTEXT=1
+        -sGL_SUPPORT_AUTOMATIC_ENABLE_EXTENSIONS=0)
     # The page's sizes, pointers and mesh controls (page.js) reach the demo through these two.
     target_sources(${target} PRIVATE "${SPHERES_WEB_SOURCE_DIR}/PageHooks.cpp")
     target_link_options(${target} PRIVATE "--js-library=${SPHERES_WEB_SOURCE_DIR}/page-glfw.js")

@@ -6,8 +6,10 @@
 //   WORK_DIR  where the other deliveries' files are made and the pictures are left
 // Frame costs: the demo page and the floor page are open in one browser and measured in turn,
 // half a second each, the other page's frames held back meanwhile; each mode gets 9 such pairs
-// and the median of their ratios. First frames: a fresh browser for every load (cold cache,
-// cold GPU process), the link shaped through the DevTools protocol.
+// and the median of their ratios. First frames: every load in a browser context of its own, so
+// with an empty cache, in a browser already running, as a learner's is; the page as built also
+// in a browser started for the load (its GPU process cold too). The link is shaped through
+// the DevTools protocol.
 import { execFileSync } from 'node:child_process';
 import { existsSync, mkdirSync, readdirSync, readFileSync } from 'node:fs';
 import { createServer } from 'node:http';
@@ -32,7 +34,7 @@ if (!webDir || !floorDir || !workDir) {
 mkdirSync(workDir, { recursive: true });
 
 const pairs = Number(process.env.BENCH_WEB_PAIRS ?? 9);
-const loads = Number(process.env.BENCH_WEB_LOADS ?? 3);
+const loads = Number(process.env.BENCH_WEB_LOADS ?? 5);
 const frameTarget = 1.15;
 const firstFrameTarget = 1000;
 // 10 Mbit/s both ways, 40 ms added to every request.
@@ -335,15 +337,27 @@ function makeDeliveries() {
   ];
 }
 
-// One cold load on the shaped link: the time of the first frame from the start of navigation,
-// the bytes that crossed the wire, and the picture after a few frames.
-async function loadOnce(delivery, pictureName) {
+// A browser for loads: started, and shown a page once, as one a learner has open.
+async function runningBrowser() {
+  const started = await launch();
+  const page = await started.browser.newPage();
+  await page.goto('data:text/html,<title>start</title><p>A page before the demo.</p>');
+  await sleep(500);
+  await page.close();
+  return started;
+}
+
+// One load on the shaped link with an empty cache, in a new browser context of `browser` or,
+// without one, in a browser started for it: the time of the first frame from the start of
+// navigation, the bytes that crossed the wire, and the picture after a few frames.
+async function loadOnce(delivery, pictureName, running = null) {
   const server = await serve(pageRoutes(delivery.overrides), {
     gzip: delivery.gzip, precompressed: delivery.precompressed,
   });
-  const { browser, close } = await launch();
+  const started = running ? null : await launch();
+  const context = running ? await running.browser.createBrowserContext() : null;
   try {
-    const page = await browser.newPage();
+    const page = await (context ?? started.browser).newPage();
     const session = await page.createCDPSession();
     await session.send('Network.enable');
     await session.send('Network.setCacheDisabled', { cacheDisabled: true });
@@ -365,7 +379,8 @@ async function loadOnce(delivery, pictureName) {
     const picture = await canvas.screenshot({ path: join(workDir, `${pictureName}.png`), type: 'png' });
     return { first, weight, picture: readPicture(picture), lines };
   } finally {
-    await close();
+    await context?.close();
+    await started?.close();
     await server.close();
   }
 }
@@ -404,13 +419,27 @@ for (const result of frames) {
 
 console.log('');
 console.log(`First frame on a ${link.downloadThroughput * 8 / 1e6} Mbit/s, ${link.latency} ms link, ` +
-    `cold cache and a fresh browser each time, median of ${loads} loads:`);
+    `empty cache, in a running browser, median of ${loads} loads (and in a browser started ` +
+    'for each load):');
 console.log('| delivery | page weight KB | first frame ms (each) | off the desktop picture | target |');
 console.log('|---|---|---|---|---|');
 for (const delivery of only === 'frames' ? [] : makeDeliveries()) {
   const runs = [];
-  for (let i = 0; i < loads; ++i) runs.push(await loadOnce(delivery, `first-${delivery.name.replace(/[^a-z0-9]+/gi, '-')}`));
+  const pictureName = `first-${delivery.name.replace(/[^a-z0-9]+/gi, '-')}`;
+  const running = await runningBrowser();
+  try {
+    for (let i = 0; i < loads; ++i) runs.push(await loadOnce(delivery, pictureName, running));
+  } finally {
+    await running.close();
+  }
   const first = median(runs.map((run) => run.first));
+  let cold = '';
+  if (delivery.chosen) {
+    const coldRuns = [];
+    for (let i = 0; i < loads; ++i) coldRuns.push(await loadOnce(delivery, `${pictureName}-cold`));
+    cold = ` (started browser: ${median(coldRuns.map((run) => run.first)).toFixed(0)}; ` +
+        `${coldRuns.map((run) => run.first.toFixed(0)).join(', ')})`;
+  }
   const compared = againstDesktop(runs.at(-1).picture);
   const shown = compared
     ? `${(compared.share * 100).toFixed(2)} % of pixels, brightness ${(compared.brightness * 100).toFixed(1)} %`
@@ -423,7 +452,8 @@ for (const delivery of only === 'frames' ? [] : makeDeliveries()) {
   }
   const texture = runs.at(-1).lines.find((line) => /texture/.test(line)) ?? '';
   console.log(`| ${delivery.name} | ${(median(runs.map((run) => run.weight)) / 1024).toFixed(0)} | ` +
-      `${first.toFixed(0)} (${runs.map((run) => run.first.toFixed(0)).join(', ')}) | ${shown} | ${target} |` +
+      `${first.toFixed(0)} (${runs.map((run) => run.first.toFixed(0)).join(', ')})${cold} | ${shown} | ` +
+      `${target} |` +
       (/Loaded/.test(texture) ? '' : ` ${texture}`));
 }
 process.exit(failed ? 1 : 0);
