@@ -562,8 +562,16 @@ describe('the page in headless Chromium', () => {
     const server = await serve(webDir, { hidden: ['earth2048.bmp'] });
     try {
       const { page, lines } = await openDemo(browser.browser, server.url, {
-        // Every text the progress line shows, from before the page's scripts run.
+        // Every text the progress line shows, from before the page's scripts run, and every
+        // drawing context made.
         beforeLoad: () => {
+          window.contextsMade = [];
+          const getContext = HTMLCanvasElement.prototype.getContext;
+          HTMLCanvasElement.prototype.getContext = function (...args) {
+            const made = getContext.apply(this, args);
+            if (made && !window.contextsMade.includes(made)) window.contextsMade.push(made);
+            return made;
+          };
           window.progressSeen = [];
           new MutationObserver(() => {
             const text = document.getElementById('progress')?.textContent;
@@ -582,6 +590,9 @@ describe('the page in headless Chromium', () => {
       assert.ok(seen.some((text) => /^Loading the earth texture: (\d+) of \1 KB$/.test(text)),
           `no complete progress line among ${JSON.stringify(seen)}`);
       assert.equal(left, '');
+      // One context, made by the page while the texture downloaded, and the program's.
+      assert.ok(await page.evaluate(() => window.contextsMade.length === 1 &&
+          window.contextsMade[0] === window.Module.ctx), 'the program made a context of its own');
 
       const picture = await shot(page, 'jpeg-texture');
       assertLikeDesktop('fill', picture, 0.01);
