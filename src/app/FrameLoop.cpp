@@ -4,6 +4,7 @@
 
 #include "AppState.h"
 #include "FramebufferLimit.h"
+#include "Overlay.h"
 #include "Scene.h"
 
 #ifdef __EMSCRIPTEN__
@@ -43,7 +44,11 @@ void browserFrame() {
         finish();
         return;
     }
+    // The overlay's lines go out in a draw call per colour rather than one per line: each draw
+    // call costs the browser more than the pixels of a line of text.
+    fontRenderer.beginBatch();
     drawFrameWithinLimit();
+    fontRenderer.endBatch();
 }
 #endif
 

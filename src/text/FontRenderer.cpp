@@ -2,8 +2,10 @@
 
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 #include <spheres/gl/Dialect.h>
 #include <spheres/gl/Shader.h>
@@ -59,6 +61,18 @@ void checkCompiled(GLuint shader, const char* header) {
     printShaderLog(shader, header, length);
 }
 
+// The scratch quad moved by `model` onto the end of `quads`: what the shader would make of it
+// with the model in its matrix. The model is affine, so w stays 1.
+void placeQuad(const Mat4& model, std::vector<float>& quads) {
+    const float* m = model.m;
+    for (int vertex = 0; vertex < 4; ++vertex) {
+        const float* v = quadScratch + vertex * floatsPerVertex;
+        quads.insert(quads.end(), {m[0] * v[0] + m[4] * v[1] + m[8] * v[2] + m[12],
+                                   m[1] * v[0] + m[5] * v[1] + m[9] * v[2] + m[13],
+                                   m[2] * v[0] + m[6] * v[1] + m[10] * v[2] + m[14], v[3], v[4]});
+    }
+}
+
 void setQuadVertex(int index, float x, float y, float s, float t) {
     float* vertex = quadScratch + index * floatsPerVertex;
     vertex[0] = x;
@@ -73,6 +87,8 @@ void setQuadVertex(int index, float x, float y, float s, float t) {
 FontRenderer::FontRenderer(GlApi glApi) : api(glApi) {}
 
 void FontRenderer::release() {
+    batching = false;
+    batchQuads = std::vector<float>();
     releaseTexturesAndTables();
     quadBatch.release();
     glDeleteBuffers(1, &quadVbo);
@@ -220,22 +236,29 @@ int FontRenderer::drawString(float x, float y, const char* text) {
     if (text == nullptr || pageTextures.empty()) {
         return 0;
     }
-    glUseProgram(fontProgram);
-    glActiveTexture(GL_TEXTURE0);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-
     // std::trunc rather than an integer cast: no undefined result for huge or non-finite x, y.
     Mat4 model;
     model.rotate(angle, 0, 0, 1);
     model.scale(scaleX, scaleY, 1);
     model.translate(std::trunc(x + 0.5f), std::trunc(y + 0.5f), 0);
-    Mat4 matrixModelViewProjection = viewProjection * model;
-    glUniformMatrix4fv(locMatrixModelViewProjection, 1, GL_FALSE, matrixModelViewProjection.m);
-    glUniform4fv(locMaterialDiffuse, 1, color);
-    glUniform1i(locMap0, 0);
+    if (batching) {
+        if (!batchQuads.empty() && !batchMatches()) {
+            drawBatch();
+        }
+        std::copy(color, color + 4, batchColor);
+        batchViewProjection = viewProjection;
+    } else {
+        glUseProgram(fontProgram);
+        glActiveTexture(GL_TEXTURE0);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        Mat4 matrixModelViewProjection = viewProjection * model;
+        glUniformMatrix4fv(locMatrixModelViewProjection, 1, GL_FALSE, matrixModelViewProjection.m);
+        glUniform4fv(locMaterialDiffuse, 1, color);
+        glUniform1i(locMap0, 0);
+        glBindVertexArray(quadVao);
+    }
 
-    glBindVertexArray(quadVao);
     // 64 bits and a saturated result: no overflow however long the text.
     std::int64_t pen = 0;
     std::int16_t previous = 0;
@@ -255,18 +278,66 @@ int FontRenderer::drawString(float x, float y, const char* text) {
             setQuadVertex(2, float(right), float(top), glyph.texRight, glyph.texTop);
             setQuadVertex(3, float(right), float(bottom), glyph.texRight, glyph.texBottom);
 
-            drawQuad(quadVbo, quadScratch, pageTextures[glyph.page], quadBatch);
+            const GLuint texture = pageTextures[glyph.page];
+            if (batching) {
+                if (!batchQuads.empty() && texture != batchTexture) {
+                    drawBatch();
+                }
+                batchTexture = texture;
+                placeQuad(model, batchQuads);
+            } else {
+                drawQuad(quadVbo, quadScratch, texture, quadBatch);
+            }
         }
 
         pen += kerning + glyph.xadvance;
         previous = id;
     }
 
+    if (!batching) {
+        finishQuads(quadBatch);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        glBindVertexArray(0);
+        glUseProgram(0);
+    }
+    return scaledWidth(pen, scaleX);
+}
+
+void FontRenderer::beginBatch() {
+    batching = true;
+}
+
+void FontRenderer::endBatch() {
+    drawBatch();
+    batching = false;
+}
+
+bool FontRenderer::batchMatches() const {
+    return std::equal(color, color + 4, batchColor) &&
+           std::equal(viewProjection.m, viewProjection.m + 16, batchViewProjection.m);
+}
+
+// The kept glyphs through drawString's steps, with the view-projection alone as the matrix.
+void FontRenderer::drawBatch() {
+    if (batchQuads.empty()) {
+        return;
+    }
+    glUseProgram(fontProgram);
+    glActiveTexture(GL_TEXTURE0);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glUniformMatrix4fv(locMatrixModelViewProjection, 1, GL_FALSE, batchViewProjection.m);
+    glUniform4fv(locMaterialDiffuse, 1, batchColor);
+    glUniform1i(locMap0, 0);
+    glBindVertexArray(quadVao);
+    for (std::size_t quad = 0; quad < batchQuads.size(); quad += quadFloats) {
+        drawQuad(quadVbo, batchQuads.data() + quad, batchTexture, quadBatch);
+    }
     finishQuads(quadBatch);
     glBindTexture(GL_TEXTURE_2D, 0);
     glBindVertexArray(0);
     glUseProgram(0);
-    return scaledWidth(pen, scaleX);
+    batchQuads.clear();
 }
 
 int FontRenderer::measureString(const char* text) {

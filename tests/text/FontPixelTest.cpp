@@ -161,4 +161,71 @@ TEST_F(FontPixelTest, InitializeReturnsToTheCompiledInFont) {
     expectSamePicture(expected, actual);
 }
 
+// A batch draws later and in fewer passes, but the same pixels as the strings one by one:
+// lines that share a colour, a colour change, a second view-projection, and overlapping
+// strings of two colours, where the order of the blending shows.
+TEST_F(FontPixelTest, ABatchGivesThePixelsOfTheStringsDrawnOneByOne) {
+    const Mat4 window = orthoMatrix(0, float(width), 0, float(height), -1, 1);
+    // Twice the size, from the window's centre.
+    const Mat4 zoomed = orthoMatrix(-float(width) / 4, float(width) / 4, -float(height) / 4,
+                                    float(height) / 4, -1, 1);
+    struct Line {
+        const Mat4* viewProjection;
+        float color[4];
+        float x;
+        float y;
+        const char* text;
+    };
+    const Line lines[] = {
+        {&window, {1, 1, 1, 1}, 1, 485, "Sphere Radius: 1.000"},
+        {&window, {1, 1, 1, 1}, 1, 465, "Sector Count: 36"},
+        {&window, {1, 1, 0, 1}, 1429, 485, "0.0 FPS"},
+        {&window, {1, 1, 1, 1}, 1, 445, "Stack Count: 18"},
+        {&zoomed, {1, 1, 1, 1}, -60, -5, "zoomed"},
+        {&window, {0, 1, 1, 0.5f}, 300.4f, 200.6f, "overlap WWW"},
+        {&window, {1, 0, 0, 0.5f}, 304, 203, "overlap MMM"},
+    };
+    auto drawAll = [&]() {
+        for (const Line& line : lines) {
+            font.setViewProjection(*line.viewProjection);
+            font.setTextColor(line.color[0], line.color[1], line.color[2], line.color[3]);
+            font.drawString(line.x, line.y, line.text);
+        }
+    };
+    drawAll();
+    Picture oneByOne = readFramebuffer(width, height);
+
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    font.beginBatch();
+    drawAll();
+    font.endBatch();
+    Picture batched = readFramebuffer(width, height);
+    expectSamePicture(oneByOne, batched);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(FontPixelTest, ABatchDrawsNothingBeforeItsEndOrAChange) {
+    auto inked = [&]() {
+        const Picture picture = readFramebuffer(width, height);
+        return std::count_if(picture.rgb.begin(), picture.rgb.end(),
+                             [](std::uint8_t value) { return value != 0; });
+    };
+    font.setTextColor(1, 1, 1, 1);
+    font.beginBatch();
+    font.drawString(1, 485, "Sphere Radius: 1.000");
+    font.drawString(1, 465, "Sector Count: 36");
+    EXPECT_EQ(inked(), 0);
+    // Another colour draws what was kept; the new string is kept in its turn.
+    font.setTextColor(1, 1, 0, 1);
+    font.drawString(1429, 485, "0.0 FPS");
+    const auto twoLines = inked();
+    EXPECT_GT(twoLines, 0);
+    font.endBatch();
+    EXPECT_GT(inked(), twoLines);
+    // After the end, strings draw at once again.
+    glClear(GL_COLOR_BUFFER_BIT);
+    font.drawString(1, 445, "Stack Count: 18");
+    EXPECT_GT(inked(), 0);
+}
+
 }  // namespace

@@ -178,6 +178,35 @@ TEST_F(FontRendererTest, EmptyStringLeavesTheStateOfADrawWithGlyphs) {
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
+// The uniforms differ (a batch's matrix is the view-projection alone); the rest is the same.
+TEST_F(FontRendererTest, EndBatchLeavesTheStateOfADraw) {
+    DrawState states[2];
+    for (int batched = 0; batched < 2; ++batched) {
+        disturbDrawState(font);
+        font.setTextColor(1, 1, 0, 1);
+        if (batched == 1) {
+            font.beginBatch();
+        }
+        font.drawString(40, 30, "0.0 FPS");
+        if (batched == 1) {
+            font.endBatch();
+        }
+        states[batched] = readDrawState(font.getFontProgram());
+    }
+    const DrawState& drawn = states[0];
+    const DrawState& batch = states[1];
+    ASSERT_TRUE(drawn.blend);
+    EXPECT_EQ(batch.blend, drawn.blend);
+    EXPECT_EQ(batch.blendFactors, drawn.blendFactors);
+    EXPECT_EQ(batch.program, drawn.program);
+    EXPECT_EQ(batch.activeTexture, drawn.activeTexture);
+    EXPECT_EQ(batch.texture, drawn.texture);
+    EXPECT_EQ(batch.vertexArray, drawn.vertexArray);
+    EXPECT_EQ(batch.colour, drawn.colour);
+    EXPECT_EQ(batch.map0, drawn.map0);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
 TEST_F(FontRendererTest, InitializeAgainKeepsTheObjectsAndRebuildsTheTables) {
     GLuint vbo = font.getQuadVbo();
     GLuint vao = font.getQuadVao();

@@ -80,6 +80,16 @@ public:
     // records, exactly as drawString does.
     int measureString(const char* text);
 
+    // Between beginBatch and endBatch, drawString makes no GL call: it places each glyph by the
+    // string's model transform on the CPU and keeps it. The kept glyphs are drawn, all of them
+    // that share a colour, view-projection and atlas page through one pass of the steps above,
+    // when the next string has another colour or view-projection, when a glyph needs another
+    // page, and at endBatch, which leaves the state drawString leaves. The pixels are those of
+    // the strings drawn one by one, in order. The web build batches the demo's overlay so, since
+    // each draw call costs the browser more than the pixels of a line of text.
+    void beginBatch();
+    void endBatch();
+
     void setTextColor(float r, float g, float b, float a);
     void setViewProjection(const Mat4& matrix);
     std::int16_t getLineHeight() const { return tables.lineHeight; }
@@ -98,6 +108,8 @@ private:
     void createQuadObjects();
     void createAtlasTexture(const FontAtlas& page);
     void releaseTexturesAndTables();
+    bool batchMatches() const;
+    void drawBatch();
     const Glyph& lookUpGlyph(std::int16_t id);
     std::int16_t lookUpKerning(std::int16_t previous, std::int16_t id);
 
@@ -116,6 +128,12 @@ private:
     float angle = 0;
     Mat4 viewProjection;
     QuadBatch quadBatch;  // the web build's glyphs, drawn a string at a time
+    // Glyphs kept between beginBatch and endBatch, quadFloats each, and what they share.
+    bool batching = false;
+    std::vector<float> batchQuads;
+    std::uint32_t batchTexture = 0;
+    float batchColor[4] = {};
+    Mat4 batchViewProjection;
 };
 
 }  // namespace spheres
