@@ -248,15 +248,7 @@ int FontRenderer::drawString(float x, float y, const char* text) {
         std::copy(color, color + 4, batchColor);
         batchViewProjection = viewProjection;
     } else {
-        glUseProgram(fontProgram);
-        glActiveTexture(GL_TEXTURE0);
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        Mat4 matrixModelViewProjection = viewProjection * model;
-        glUniformMatrix4fv(locMatrixModelViewProjection, 1, GL_FALSE, matrixModelViewProjection.m);
-        glUniform4fv(locMaterialDiffuse, 1, color);
-        glUniform1i(locMap0, 0);
-        glBindVertexArray(quadVao);
+        beginDraw(viewProjection * model, color);
     }
 
     // 64 bits and a saturated result: no overflow however long the text.
@@ -295,12 +287,28 @@ int FontRenderer::drawString(float x, float y, const char* text) {
     }
 
     if (!batching) {
-        finishQuads(quadBatch);
-        glBindTexture(GL_TEXTURE_2D, 0);
-        glBindVertexArray(0);
-        glUseProgram(0);
+        endDraw();
     }
     return scaledWidth(pen, scaleX);
+}
+
+// The state every draw sets before its quads and what it leaves after them.
+void FontRenderer::beginDraw(const Mat4& matrixModelViewProjection, const float* colour) {
+    glUseProgram(fontProgram);
+    glActiveTexture(GL_TEXTURE0);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glUniformMatrix4fv(locMatrixModelViewProjection, 1, GL_FALSE, matrixModelViewProjection.m);
+    glUniform4fv(locMaterialDiffuse, 1, colour);
+    glUniform1i(locMap0, 0);
+    glBindVertexArray(quadVao);
+}
+
+void FontRenderer::endDraw() {
+    finishQuads(quadBatch);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glBindVertexArray(0);
+    glUseProgram(0);
 }
 
 void FontRenderer::beginBatch() {
@@ -322,21 +330,11 @@ void FontRenderer::drawBatch() {
     if (batchQuads.empty()) {
         return;
     }
-    glUseProgram(fontProgram);
-    glActiveTexture(GL_TEXTURE0);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glUniformMatrix4fv(locMatrixModelViewProjection, 1, GL_FALSE, batchViewProjection.m);
-    glUniform4fv(locMaterialDiffuse, 1, batchColor);
-    glUniform1i(locMap0, 0);
-    glBindVertexArray(quadVao);
+    beginDraw(batchViewProjection, batchColor);
     for (std::size_t quad = 0; quad < batchQuads.size(); quad += quadFloats) {
         drawQuad(quadVbo, batchQuads.data() + quad, batchTexture, quadBatch);
     }
-    finishQuads(quadBatch);
-    glBindTexture(GL_TEXTURE_2D, 0);
-    glBindVertexArray(0);
-    glUseProgram(0);
+    endDraw();
     batchQuads.clear();
 }
 

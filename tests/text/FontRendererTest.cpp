@@ -149,6 +149,18 @@ void disturbDrawState(FontRenderer& font) {
     glActiveTexture(GL_TEXTURE1);
 }
 
+// Every part of the state but the matrix uniform, which a batch sets to the view-projection.
+void expectSameStateButMatrix(const DrawState& actual, const DrawState& expected) {
+    EXPECT_EQ(actual.blend, expected.blend);
+    EXPECT_EQ(actual.blendFactors, expected.blendFactors);
+    EXPECT_EQ(actual.program, expected.program);
+    EXPECT_EQ(actual.activeTexture, expected.activeTexture);
+    EXPECT_EQ(actual.texture, expected.texture);
+    EXPECT_EQ(actual.vertexArray, expected.vertexArray);
+    EXPECT_EQ(actual.colour, expected.colour);
+    EXPECT_EQ(actual.map0, expected.map0);
+}
+
 TEST_F(FontRendererTest, EmptyStringLeavesTheStateOfADrawWithGlyphs) {
     const Mat4 ortho = orthoMatrix(0, 1500, 0, 500, -1, 1);
     struct Draw {
@@ -166,19 +178,11 @@ TEST_F(FontRendererTest, EmptyStringLeavesTheStateOfADrawWithGlyphs) {
     const DrawState& glyphs = draws[0].state;
     const DrawState& empty = draws[1].state;
     ASSERT_TRUE(glyphs.blend);  // the disturbed state is not what a draw leaves
-    EXPECT_EQ(empty.blend, glyphs.blend);
-    EXPECT_EQ(empty.blendFactors, glyphs.blendFactors);
-    EXPECT_EQ(empty.program, glyphs.program);
-    EXPECT_EQ(empty.activeTexture, glyphs.activeTexture);
-    EXPECT_EQ(empty.texture, glyphs.texture);
-    EXPECT_EQ(empty.vertexArray, glyphs.vertexArray);
+    expectSameStateButMatrix(empty, glyphs);
     EXPECT_EQ(empty.matrix, glyphs.matrix);
-    EXPECT_EQ(empty.colour, glyphs.colour);
-    EXPECT_EQ(empty.map0, glyphs.map0);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
-// The uniforms differ (a batch's matrix is the view-projection alone); the rest is the same.
 TEST_F(FontRendererTest, EndBatchLeavesTheStateOfADraw) {
     DrawState states[2];
     for (int batched = 0; batched < 2; ++batched) {
@@ -196,14 +200,7 @@ TEST_F(FontRendererTest, EndBatchLeavesTheStateOfADraw) {
     const DrawState& drawn = states[0];
     const DrawState& batch = states[1];
     ASSERT_TRUE(drawn.blend);
-    EXPECT_EQ(batch.blend, drawn.blend);
-    EXPECT_EQ(batch.blendFactors, drawn.blendFactors);
-    EXPECT_EQ(batch.program, drawn.program);
-    EXPECT_EQ(batch.activeTexture, drawn.activeTexture);
-    EXPECT_EQ(batch.texture, drawn.texture);
-    EXPECT_EQ(batch.vertexArray, drawn.vertexArray);
-    EXPECT_EQ(batch.colour, drawn.colour);
-    EXPECT_EQ(batch.map0, drawn.map0);
+    expectSameStateButMatrix(batch, drawn);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 

@@ -108,6 +108,8 @@ private:
     void createQuadObjects();
     void createAtlasTexture(const FontAtlas& page);
     void releaseTexturesAndTables();
+    void beginDraw(const Mat4& matrixModelViewProjection, const float* colour);
+    void endDraw();
     bool batchMatches() const;
     void drawBatch();
     const Glyph& lookUpGlyph(std::int16_t id);
