@@ -319,9 +319,9 @@ def check_manifest(root, problems):
 
 # `cmake --preset X`, `cmake --build --preset X`, `ctest --preset X`, with = or a space.
 PRESET_USES = [
-    ("buildPresets", re.compile(r"cmake\s+--build\s+--preset[= ]([\w.-]+)")),
-    ("configurePresets", re.compile(r"cmake\s+--preset[= ]([\w.-]+)")),
-    ("testPresets", re.compile(r"ctest\s+--preset[= ]([\w.-]+)")),
+    ("buildPresets", re.compile(r"cmake\s+--build\s+--preset(?:=|\s+)([\w.-]+)")),
+    ("configurePresets", re.compile(r"cmake\s+--preset(?:=|\s+)([\w.-]+)")),
+    ("testPresets", re.compile(r"ctest\s+--preset(?:=|\s+)([\w.-]+)")),
 ]
 
 
