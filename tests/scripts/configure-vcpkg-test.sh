@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Under vcpkg's toolchain libepoxy is found through the pkgconf of vcpkg's host tools, not the
 # first pkg-config on the PATH. A stand-in vcpkg tree holds a pkgconf that logs its calls and
-# hands them to the system's pkg-config; the configure is given the two variables that vcpkg's
-# toolchain sets. Without them the PATH's pkg-config stays in use.
+# hands them to the system's pkg-config; the configure is given the variables that vcpkg's
+# toolchain sets, with and without a host triplet. Without them the PATH's pkg-config stays.
 # Usage: configure-vcpkg-test.sh SOURCE_DIR SCRATCH_DIR CMAKE_ARGUMENTS...
 set -uo pipefail
 source_dir=$1
@@ -19,20 +19,30 @@ fail() {
 }
 
 rm -rf "$scratch"
-tools=$scratch/installed/x64-host/tools/pkgconf
-mkdir -p "$tools"
-printf '#!/bin/sh\necho "$*" >>"%s"\nexec "%s" "$@"\n' "$scratch/calls" "$real" >"$tools/pkgconf"
-chmod +x "$tools/pkgconf"
 library_only=(-DSPHERES_BUILD_DEMO=OFF -DSPHERES_BUILD_TESTS=OFF -DSPHERES_INSTALL=OFF)
-
-if ! output=$(cmake -S "$source_dir" -B "$scratch/vcpkg" "${library_only[@]}" \
-    -DVCPKG_INSTALLED_DIR="$scratch/installed" -DVCPKG_HOST_TRIPLET=x64-host "$@" 2>&1); then
-    fail "the configure with a vcpkg tree failed: $output"
-fi
-grep -qx "PKG_CONFIG_EXECUTABLE:FILEPATH=$tools/pkgconf" "$scratch/vcpkg/CMakeCache.txt" ||
-    fail "vcpkg's pkgconf is not the one taken: $(grep '^PKG_CONFIG_EXECUTABLE' "$scratch/vcpkg/CMakeCache.txt")"
-grep -q "epoxy" "$scratch/calls" 2>/dev/null || fail "vcpkg's pkgconf was not asked for epoxy"
-[[ $output != *"libepoxy not found"* ]] || fail "libepoxy was not found through it: $output"
+# The toolchain sets VCPKG_TARGET_TRIPLET always, VCPKG_HOST_TRIPLET only when the user does.
+cases=("host:-DVCPKG_TARGET_TRIPLET=x64-target -DVCPKG_HOST_TRIPLET=x64-host"
+    "target:-DVCPKG_TARGET_TRIPLET=x64-target")
+for case in "${cases[@]}"; do
+    name=${case%%:*}
+    read -ra triplets <<<"${case#*:}"
+    tools=$scratch/$name/installed/x64-$name/tools/pkgconf
+    mkdir -p "$tools"
+    printf '#!/bin/sh\necho "$*" >>"%s"\nexec "%s" "$@"\n' "$scratch/$name/calls" "$real" \
+        >"$tools/pkgconf"
+    chmod +x "$tools/pkgconf"
+    if ! output=$(cmake -S "$source_dir" -B "$scratch/$name/build" "${library_only[@]}" \
+        -DVCPKG_INSTALLED_DIR="$scratch/$name/installed" "${triplets[@]}" "$@" 2>&1); then
+        fail "$name: the configure with a vcpkg tree failed: $output"
+    fi
+    grep -qx "PKG_CONFIG_EXECUTABLE:FILEPATH=$tools/pkgconf" "$scratch/$name/build/CMakeCache.txt" ||
+        fail "$name: vcpkg's pkgconf is not the one taken: $(grep '^PKG_CONFIG_EXECUTABLE:' \
+            "$scratch/$name/build/CMakeCache.txt")"
+    grep -q "epoxy" "$scratch/$name/calls" 2>/dev/null ||
+        fail "$name: vcpkg's pkgconf was not asked for epoxy"
+    [[ $output != *"libepoxy not found"* ]] ||
+        fail "$name: libepoxy was not found through it: $output"
+done
 
 if ! output=$(cmake -S "$source_dir" -B "$scratch/plain" "${library_only[@]}" "$@" 2>&1); then
     fail "the plain configure failed: $output"
