@@ -20,8 +20,8 @@ from pathlib import Path
 SCHEMA_CMAKE = {3: (3, 21), 4: (3, 23), 5: (3, 24), 6: (3, 25), 7: (3, 27), 8: (3, 28)}
 
 TOP_KEYS = {"version", "cmakeMinimumRequired", "configurePresets", "buildPresets",
-            "testPresets", "vendor", "$schema"}
-TOP_KEYS_SINCE = {"include": 4, "packagePresets": 6, "workflowPresets": 6}
+            "testPresets", "vendor"}
+TOP_KEYS_SINCE = {"include": 4, "packagePresets": 6, "workflowPresets": 6, "$schema": 8}
 
 COMMON_KEYS = {"name", "hidden", "inherits", "displayName", "description", "environment",
                "vendor", "condition"}

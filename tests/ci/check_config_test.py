@@ -31,6 +31,8 @@ CASES = [
      None, "needs CMake 3.21"),
     ("include needs schema 4", lambda p: p.update(include=["other.json"]), None,
      "unknown key include"),
+    ("$schema needs schema 8", lambda p: p.update({"$schema": "x"}), None,
+     "unknown key $schema"),
     ("misspelt preset key",
      lambda p: preset(p, "configurePresets", "tests").update(cacheVariable={}), None,
      "tests: unknown key cacheVariable"),
