@@ -98,6 +98,22 @@ endif()
 # libepoxy loads GL for spheres::gl and spheres::text. Without it only the GL-free libraries
 # are built, unless something that draws was asked for.
 if(NOT TARGET PkgConfig::EPOXY)
+    # vcpkg's libepoxy has only a .pc file, for the pkgconf that vcpkg.json brings as a host tool
+    # (in the host triplet's folder, which is the target's unless VCPKG_HOST_TRIPLET says
+    # otherwise). That one before any on the PATH: on Windows the first may be an unrelated
+    # pkg-config (Strawberry Perl's), and none there reads vcpkg's folders.
+    if(NOT PKG_CONFIG_EXECUTABLE AND VCPKG_INSTALLED_DIR)
+        set(vcpkgTools "")
+        foreach(triplet IN ITEMS "${VCPKG_HOST_TRIPLET}" "${VCPKG_TARGET_TRIPLET}")
+            if(triplet)
+                list(APPEND vcpkgTools "${VCPKG_INSTALLED_DIR}/${triplet}/tools/pkgconf")
+            endif()
+        endforeach()
+        if(vcpkgTools)
+            find_program(PKG_CONFIG_EXECUTABLE NAMES pkgconf pkg-config NO_DEFAULT_PATH
+                PATHS ${vcpkgTools})
+        endif()
+    endif()
     find_package(PkgConfig QUIET)
     if(PKG_CONFIG_FOUND)
         pkg_check_modules(EPOXY QUIET IMPORTED_TARGET epoxy)
