@@ -58,7 +58,7 @@ Reference readPng(const fs::path& path) {
     return reference;
 }
 
-int largestDifference(const Bytes& a, const Bytes& b) {
+int largestDifference(const spheres::RgbaPixels& a, const Bytes& b) {
     int largest = 0;
     for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) {
         largest = std::max(largest, std::abs(a[i] - b[i]));
@@ -269,8 +269,13 @@ std::vector<RefusedCase> refusedCases() {
         {"bitFieldsOf24Bits", file(1, 1, 24, {0, 0, 0, 0}, 3, {0xFF, 0xFF00, 0xFF0000}).bytes(),
          BmpError::unsupportedCompression,
          "compression 3 (bit fields) needs bit count 16 or 32, not 24"},
-        {"jpeg", file(1, 1, 24, {}, 4).bytes(), BmpError::unsupportedCompression,
-         "compression 4 is not 0 (none), 1 (RLE8), 2 (RLE4), 3 (bit fields) or 6 (bit fields "
+        // Embedded pictures come with a bit count of 0.
+        {"jpeg", file(1, 1, 0, {}, 4).bytes(), BmpError::unsupportedCompression,
+         "compression 4 (JPEG) is not supported"},
+        {"png", file(1, 1, 0, {}, 5).bytes(), BmpError::unsupportedCompression,
+         "compression 5 (PNG) is not supported"},
+        {"compression", file(1, 1, 24, {}, 7).bytes(), BmpError::unsupportedCompression,
+         "compression 7 is not 0 (none), 1 (RLE8), 2 (RLE4), 3 (bit fields) or 6 (bit fields "
          "with alpha)"},
         {"masksCut", file(1, 1, 16, {}, 3).bytes(), BmpError::truncated,
          "file of 54 bytes ends in the bit-field masks, which needs 66"},
