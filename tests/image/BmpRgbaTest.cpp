@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -241,6 +243,15 @@ void PrintTo(const RefusedCase& c, std::ostream* os) {
     *os << c.name;
 }
 
+// A run-length file of 1,080 bytes (256 palette entries and an end-of-bitmap code) that
+// claims a picture of width by height.
+std::string claimed(std::int32_t width, std::int32_t height, std::int16_t bitCount,
+                    std::uint32_t compression) {
+    BmpFile f = file(width, height, bitCount, {0x00, 0x01}, compression);
+    f.paletteEntries = 256;
+    return f.bytes();
+}
+
 std::string withInfoSize(std::string bytes, unsigned char size) {
     bytes[14] = static_cast<char>(size);
     return bytes;
@@ -287,6 +298,13 @@ std::vector<RefusedCase> refusedCases() {
         {"zeroHeight", file(1, 0, 24, {}).bytes(), BmpError::invalidSize, "height 0 holds no rows"},
         {"tooManyPixels", file(65536, -8193, 8, {}).bytes(), BmpError::invalidSize,
          "width 65536 by height 8193 is more than 2^29 pixels"},
+        // Runs of at most 255 pixels per code pair cannot set the claimed picture.
+        {"runLength8CannotCoverThePicture", claimed(10000, 10000, 8, 1), BmpError::truncated,
+         "run-length data of 2 bytes sets at most 255 of the image's 100000000 pixels"},
+        {"runLength4CannotCoverThePicture", claimed(10000, -10000, 4, 2), BmpError::truncated,
+         "run-length data of 2 bytes sets at most 255 of the image's 100000000 pixels"},
+        {"overTheDefaultPixelLimit", claimed(20000, 20000, 8, 1), BmpError::overSizeLimit,
+         "width 20000 by height 20000 is 400000000 pixels, over the limit of 134217728"},
         {"pixelOffset",
          [] {
              BmpFile f = file(1, 1, 24, {1, 2, 3, 0});
@@ -330,6 +348,59 @@ TEST(BmpRgba, SizeLimitsRefuseFromTheHeader) {
     EXPECT_EQ(tall.errorMessage, "height 2 is over the limit of 1");
 }
 
+TEST(BmpRgba, PixelLimitIsTheCallersToRaise) {
+    const std::string bytes = file(3, -2, 24, Bytes(24)).bytes();
+    spheres::BmpRgbaLimits limits;
+    limits.maxPixels = 5;
+    const RgbaImage refused =
+        decodeBmpRgba(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), limits);
+    EXPECT_EQ(refused.error, BmpError::overSizeLimit);
+    EXPECT_EQ(refused.errorMessage, "width 3 by height 2 is 6 pixels, over the limit of 5");
+    for (const long long raised : {6LL, 0LL}) {
+        limits.maxPixels = raised;
+        EXPECT_TRUE(decodeBmpRgba(reinterpret_cast<const unsigned char*>(bytes.data()),
+                                  bytes.size(), limits)
+                        .ok())
+            << raised;
+    }
+}
+
+// 4 code bytes can set 510 pixels: just enough.
+TEST(BmpRgba, RunLengthOfExactlyWhatTheDataCanSetDecodes) {
+    EXPECT_TRUE(decode(file(510, 1, 8, {0xFF, 1, 0xFF, 2}, 1).bytes()).ok());
+    EXPECT_EQ(decode(file(511, 1, 8, {0xFF, 1, 0xFF, 2}, 1).bytes()).error, BmpError::truncated);
+}
+
+TEST(BmpRgba, NullDataWithASizeIsRefused) {
+    const RgbaImage image = decodeBmpRgba(nullptr, 100);
+    EXPECT_EQ(image.error, BmpError::nullData);
+    EXPECT_EQ(image.errorMessage, "data is a null pointer with a size of 100");
+    EXPECT_EQ(decodeBmpRgba(nullptr, 0).error, BmpError::truncated);
+}
+
+// The 12-byte OS/2 header stores its width and height as unsigned 16-bit values.
+TEST(BmpRgba, Os2HeaderDimensionsAreUnsigned) {
+    const int width = 40000;
+    std::string bytes = "BM";
+    const std::size_t rowBytes = (3 * width + 3) / 4 * 4;
+    BmpFile::put(bytes, 26 + rowBytes, 4);
+    BmpFile::put(bytes, 0, 4);
+    BmpFile::put(bytes, 26, 4);
+    BmpFile::put(bytes, 12, 4);
+    BmpFile::put(bytes, width, 2);
+    BmpFile::put(bytes, 1, 2);
+    BmpFile::put(bytes, 1, 2);
+    BmpFile::put(bytes, 24, 2);
+    std::string row(rowBytes, '\0');
+    row[3 * (width - 1)] = 9;  // the last pixel's blue
+    bytes += row;
+    const RgbaImage image = decode(bytes);
+    ASSERT_TRUE(image.ok()) << image.errorMessage;
+    EXPECT_EQ(image.width, width);
+    EXPECT_EQ(image.height, 1);
+    EXPECT_EQ(image.pixels[4 * (width - 1) + 2], 9);
+}
+
 // --- Files ---
 
 class BmpRgbaFile : public testing::Test {
@@ -371,8 +442,10 @@ TEST_F(BmpRgbaFile, GivesWhatItsBytesGive) {
 }
 
 TEST_F(BmpRgbaFile, MissingFileAndFolderAreRefused) {
-    EXPECT_EQ(loadBmpRgba((fs::path(SPHERES_BINARY_DIR) / "no-such.bmp").string()).error,
-              BmpError::openFailed);
+    const std::string missing = (fs::path(SPHERES_BINARY_DIR) / "no-such.bmp").string();
+    const RgbaImage image = loadBmpRgba(missing);
+    EXPECT_EQ(image.error, BmpError::openFailed);
+    EXPECT_EQ(image.errorMessage, "cannot open " + missing + ": " + std::strerror(ENOENT));
     EXPECT_EQ(loadBmpRgba(SPHERES_BINARY_DIR).error, BmpError::notRegularFile);
 }
 
