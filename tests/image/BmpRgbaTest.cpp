@@ -441,6 +441,44 @@ TEST_F(BmpRgbaFile, GivesWhatItsBytesGive) {
     }
 }
 
+// 600 rows of an absolute run of 255 pixels, a delta, a run and an end of line, about 160 KB
+// of codes for 8 bits and 80 KB for 4: a file is decoded 64 KiB at a time, so each kind of
+// code falls across a block's end somewhere.
+std::string longRunLength(bool four) {
+    Bytes codes;
+    for (int y = 0; y < 600; ++y) {
+        const int bytes = four ? 128 : 255;
+        codes.insert(codes.end(), {0, 255});
+        for (int i = 0; i < bytes; ++i) {
+            const int index = (y + i) % 4;
+            codes.push_back(
+                static_cast<unsigned char>(four ? index << 4 | (index + 1) % 4 : index));
+        }
+        if (bytes % 2 != 0) {
+            codes.push_back(0);
+        }
+        codes.insert(codes.end(),
+                     {0, 2, 1, 0, 3, static_cast<unsigned char>(four ? 0x12 : 2), 0, 0});
+    }
+    codes.insert(codes.end(), {0, 1});
+    return withPalette(file(260, 600, four ? 4 : 8, codes, four ? 2 : 1), fourColours).bytes();
+}
+
+TEST_F(BmpRgbaFile, RunLengthCodesAcrossBlocksDecodeAsInMemory) {
+    for (const bool four : {false, true}) {
+        const std::string bytes = longRunLength(four);
+        const RgbaImage fromFile =
+            loadBmpRgba(write(four ? "long-rle4.bmp" : "long-rle8.bmp", bytes).string());
+        const RgbaImage fromMemory = decode(bytes);
+        ASSERT_TRUE(fromFile.ok()) << fromFile.errorMessage;
+        EXPECT_TRUE(fromFile.pixels == fromMemory.pixels) << four;
+        // The top row is the last one stored: its absolute run starts with index 599 % 4.
+        EXPECT_EQ(fromFile.pixels[0], 0);
+        EXPECT_EQ(fromFile.pixels[1], 0);
+        EXPECT_EQ(fromFile.pixels[2], 255) << four;
+    }
+}
+
 TEST_F(BmpRgbaFile, MissingFileAndFolderAreRefused) {
     const std::string missing = (fs::path(SPHERES_BINARY_DIR) / "no-such.bmp").string();
     const RgbaImage image = loadBmpRgba(missing);
