@@ -1,18 +1,13 @@
 #include "BmpFiles.h"
 
 #include <cstdint>
-#include <fstream>
 #include <vector>
+
+#include "BmpTestFile.h"
 
 namespace {
 
-using Bytes = std::vector<unsigned char>;
-
-void put(Bytes& out, std::uint32_t value, int length) {
-    for (int i = 0; i < length; ++i) {
-        out.push_back(static_cast<unsigned char>(value >> (8 * i)));
-    }
-}
+using bmptest::Bytes;
 
 // Flat bands broken by noisy stretches, so that run-length files hold both kinds of run.
 unsigned char sample(int x, int y, int channel, std::uint32_t& noise) {
@@ -69,14 +64,29 @@ void encodeRow(const Bytes& row, Bytes& out) {
 }  // namespace
 
 BenchBmpFile writeBmpFile(const std::string& path, int width, int height, int bitCount,
-                          bool runLength) {
+                          bool runLength, bool bitFields) {
     const int bytesPerPixel = bitCount / 8;
-    const int paletteEntries = bitCount == 8 ? 256 : 0;
-    const std::uint32_t pixelOffset = 54 + 4 * paletteEntries;
     const std::size_t rowBytes = static_cast<std::size_t>(width) * bytesPerPixel;
     const std::size_t padding = (4 - rowBytes % 4) % 4;
 
-    Bytes pixels;
+    bmptest::BmpFile file;
+    file.width = width;
+    file.height = height;
+    file.bitCount = static_cast<std::int16_t>(bitCount);
+    file.compression = runLength ? 1 : bitFields ? 6 : 0;
+    if (bitFields) {
+        file.masks = {0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000};
+    }
+    if (bitCount == 8) {
+        file.paletteEntries = 256;
+        for (int i = 0; i < 256; ++i) {
+            file.palette.insert(file.palette.end(),
+                                {static_cast<unsigned char>(i), static_cast<unsigned char>(i),
+                                 static_cast<unsigned char>(i), 0});
+        }
+    }
+    Bytes& pixels = file.pixelData;
+    pixels.reserve(runLength ? rowBytes * height / 2 : (rowBytes + padding) * height);
     std::uint32_t noise = 12345;
     Bytes row(rowBytes);
     for (int y = 0; y < height; ++y) {
@@ -96,39 +106,15 @@ BenchBmpFile writeBmpFile(const std::string& path, int width, int height, int bi
         pixels.push_back(0);
         pixels.push_back(1);
     }
+    file.write(path);
 
-    Bytes file;
-    file.push_back('B');
-    file.push_back('M');
-    put(file, static_cast<std::uint32_t>(pixelOffset + pixels.size()), 4);
-    put(file, 0, 4);
-    put(file, pixelOffset, 4);
-    put(file, 40, 4);
-    put(file, static_cast<std::uint32_t>(width), 4);
-    put(file, static_cast<std::uint32_t>(height), 4);
-    put(file, 1, 2);
-    put(file, static_cast<std::uint32_t>(bitCount), 2);
-    put(file, runLength ? 1 : 0, 4);
-    put(file, static_cast<std::uint32_t>(pixels.size()), 4);
-    put(file, 2835, 4);
-    put(file, 2835, 4);
-    put(file, static_cast<std::uint32_t>(paletteEntries), 4);
-    put(file, 0, 4);
-    for (int i = 0; i < paletteEntries; ++i) {
-        put(file, static_cast<std::uint32_t>(i * 0x010101), 4);
-    }
-    file.insert(file.end(), pixels.begin(), pixels.end());
-
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(file.data()),
-              static_cast<std::streamsize>(file.size()));
     BenchBmpFile bmp;
     bmp.path = path;
     bmp.width = width;
     bmp.height = height;
     bmp.bitCount = bitCount;
     bmp.runLength = runLength;
-    bmp.fileLength = static_cast<long long>(file.size());
-    bmp.pixelOffset = pixelOffset;
+    bmp.pixelOffset = static_cast<long long>(54 + 4 * file.masks.size() + file.palette.size());
+    bmp.fileLength = bmp.pixelOffset + static_cast<long long>(pixels.size());
     return bmp;
 }

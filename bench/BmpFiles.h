@@ -13,7 +13,8 @@ struct BenchBmpFile {
     long long pixelOffset = 0;
 };
 
-// Writes a 24- or 32-bit uncompressed file, or an 8-bit run-length one, of a deterministic
-// picture with both flat stretches and noise.
+// Writes an uncompressed file (8 bits with a grey palette, 24 or 32, the 32 with B, G, R, A bit
+// fields when bitFields is set), or an 8-bit run-length one, of a deterministic picture with
+// both flat stretches and noise.
 BenchBmpFile writeBmpFile(const std::string& path, int width, int height, int bitCount,
-                          bool runLength);
+                          bool runLength, bool bitFields = false);

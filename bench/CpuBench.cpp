@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <random>
 #include <string>
@@ -19,6 +20,7 @@
 
 #include <spheres/geometry/Sphere.h>
 #include <spheres/image/BmpReader.h>
+#include <spheres/image/BmpRgba.h>
 #include <spheres/math/Mat4.h>
 #include "AllocationCounter.h"
 #include "BmpFiles.h"
@@ -191,6 +193,98 @@ void bmpStb(benchmark::State& state, const BenchBmpFile& bmp) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bmp.fileLength));
 }
 
+// ---- BMP to RGBA ------------------------------------------------------------------------
+
+using FileBytes = std::shared_ptr<const std::vector<unsigned char>>;
+
+FileBytes readWholeFile(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    auto bytes = std::make_shared<std::vector<unsigned char>>(std::istreambuf_iterator<char>(file),
+                                                              std::istreambuf_iterator<char>());
+    return bytes;
+}
+
+std::size_t rgbaBytes(const BenchBmpFile& bmp) {
+    return static_cast<std::size_t>(bmp.width) * bmp.height * 4;
+}
+
+void rgbaDecode(benchmark::State& state, const BenchBmpFile& bmp, const FileBytes& bytes) {
+    for (auto _ : state) {
+        const RgbaImage image = decodeBmpRgba(bytes->data(), bytes->size());
+        if (!image.ok()) {
+            state.SkipWithError(image.errorMessage.c_str());
+            break;
+        }
+        benchmark::DoNotOptimize(image.pixels.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * rgbaBytes(bmp)));
+}
+
+// The conversions written out by hand for files the floor knows: bottom-up rows, B, G, R
+// (and A) bytes or a palette of B, G, R, 0 entries, into a fresh array as the decoder's.
+enum class RgbaFormat { bitFields32, rgb24, palette8 };
+
+template <RgbaFormat format>
+void rgbaFloor(benchmark::State& state, const BenchBmpFile& bmp, const FileBytes& bytes) {
+    const std::size_t width = static_cast<std::size_t>(bmp.width);
+    const std::size_t bytesPerPixel = static_cast<std::size_t>(bmp.bitCount / 8);
+    const std::size_t stride = (width * bytesPerPixel + 3) / 4 * 4;
+    std::uint32_t palette[256] = {};
+    if (format == RgbaFormat::palette8) {
+        const unsigned char* entries = bytes->data() + 54;
+        for (int i = 0; i < 256; ++i) {
+            const unsigned char rgba[4] = {entries[4 * i + 2], entries[4 * i + 1], entries[4 * i],
+                                           255};
+            std::memcpy(&palette[i], rgba, 4);
+        }
+    }
+    for (auto _ : state) {
+        std::unique_ptr<unsigned char[]> image(new unsigned char[rgbaBytes(bmp)]);
+        const unsigned char* pixels = bytes->data() + bmp.pixelOffset;
+        for (int row = 0; row < bmp.height; ++row) {
+            const unsigned char* in = pixels + (bmp.height - 1 - row) * stride;
+            unsigned char* out = image.get() + row * width * 4;
+            for (std::size_t x = 0; x < width; ++x) {
+                if (format == RgbaFormat::bitFields32) {
+                    out[4 * x] = in[4 * x + 2];
+                    out[4 * x + 1] = in[4 * x + 1];
+                    out[4 * x + 2] = in[4 * x];
+                    out[4 * x + 3] = in[4 * x + 3];
+                } else if (format == RgbaFormat::rgb24) {
+                    out[4 * x] = in[3 * x + 2];
+                    out[4 * x + 1] = in[3 * x + 1];
+                    out[4 * x + 2] = in[3 * x];
+                    out[4 * x + 3] = 255;
+                } else {
+                    std::memcpy(out + 4 * x, &palette[in[x]], 4);
+                }
+            }
+        }
+        benchmark::DoNotOptimize(image.get());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * rgbaBytes(bmp)));
+}
+
+// loadBmpRgba's heap at most: the picture and one block of rows.
+void rgbaLoad(benchmark::State& state, const BenchBmpFile& bmp) {
+    const std::size_t base = allocation::currentBytes();
+    allocation::resetPeak();
+    for (auto _ : state) {
+        const RgbaImage image = loadBmpRgba(bmp.path);
+        if (!image.ok()) {
+            state.SkipWithError(image.errorMessage.c_str());
+            break;
+        }
+        benchmark::DoNotOptimize(image.pixels.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bmp.fileLength));
+    state.counters["peak_bytes"] = static_cast<double>(allocation::peakBytes() - base);
+    state.counters["peak_limit"] = 1.1 * static_cast<double>(rgbaBytes(bmp)) + 4.0 * (1 << 20);
+}
+
 // ---- Mat4 ------------------------------------------------------------------------------
 
 Mat4 sampleMatrix(float seed) {
@@ -315,6 +409,55 @@ void registerBmp(std::vector<RatioRow>& rows, const std::vector<BenchBmpFile>& f
     }
 }
 
+void registerRgba(std::vector<RatioRow>& rows, const std::vector<BenchBmpFile>& files) {
+    rows.push_back(
+        heading("decodeBmpRgba 4096x4096 from memory (floor: a hand-written loop of "
+                "the same conversion)"));
+    struct Entry {
+        const char* label;
+        const char* name;
+        BenchBmpFile bmp;
+        void (*floor)(benchmark::State&, const BenchBmpFile&, const FileBytes&);
+    };
+    const Entry entries[] = {
+        {"32-bit bit fields", "Rgba/bitfields32", files[0], rgbaFloor<RgbaFormat::bitFields32>},
+        {"24-bit", "Rgba/rgb24", files[1], rgbaFloor<RgbaFormat::rgb24>},
+        {"8-bit palette", "Rgba/palette8", files[2], rgbaFloor<RgbaFormat::palette8>},
+    };
+    for (const Entry& entry : entries) {
+        const BenchBmpFile bmp = entry.bmp;
+        const FileBytes bytes = readWholeFile(bmp.path);
+        const std::string name = entry.name;
+        const std::string floorName = "Floor/" + name;
+        auto floor = entry.floor;
+        auto* ours = benchmark::RegisterBenchmark(
+            name.c_str(), [=](benchmark::State& state) { rgbaDecode(state, bmp, bytes); });
+        auto* plain = benchmark::RegisterBenchmark(
+            floorName.c_str(), [=](benchmark::State& state) { floor(state, bmp, bytes); });
+        for (auto* bench : {ours, plain}) {
+            bench->Unit(benchmark::kMillisecond)->MinTime(0.2)->Repetitions(5);
+        }
+        RatioRow row = makeRow(entry.label, name, floorName);
+        row.maxFloorRatio = 1.3;
+        rows.push_back(row);
+    }
+
+    rows.push_back(heading("loadBmpRgba 4096x4096 (peak heap <= 1.1 x picture + 4 MB)"));
+    const Entry loads[] = {{"24-bit", "RgbaLoad/rgb24", files[1], nullptr},
+                           {"32-bit bit fields", "RgbaLoad/bitfields32", files[0], nullptr}};
+    for (const Entry& entry : loads) {
+        const BenchBmpFile bmp = entry.bmp;
+        benchmark::RegisterBenchmark(entry.name,
+                                     [=](benchmark::State& state) { rgbaLoad(state, bmp); })
+            ->Unit(benchmark::kMillisecond)
+            ->MinTime(0.2)
+            ->Repetitions(5);
+        RatioRow row = makeRow(entry.label, entry.name, "");
+        row.checkPeakLimit = true;
+        rows.push_back(row);
+    }
+}
+
 void registerMatrices(std::vector<RatioRow>& rows) {
     rows.push_back(heading("Mat4 (floor: the textbook triple loop)"));
     auto product = [](const Mat4& a, const Mat4& b) { return a * b; };
@@ -387,6 +530,9 @@ int main(int argc, char** argv) {
     std::vector<RatioRow> rows;
     registerSpheres(rows);
     registerBmp(rows, files, labels);
+    registerRgba(rows, {writeBmpFile(folder + "/rgba-bitfields32.bmp", 4096, 4096, 32, false, true),
+                        writeBmpFile(folder + "/rgba-rgb24.bmp", 4096, 4096, 24, false),
+                        writeBmpFile(folder + "/rgba-palette8.bmp", 4096, 4096, 8, false)});
     registerMatrices(rows);
 
     benchmark::Initialize(&argc, argv);

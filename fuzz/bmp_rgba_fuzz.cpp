@@ -1,6 +1,8 @@
 // Feeds arbitrary bytes to the RGBA decoder; the sanitizers catch any access outside the input
 // or the picture, and the checks below catch a success without the picture it claims or a
-// failure that holds one.
+// failure that holds one. It runs with the default limits only, under a malloc limit (see
+// scripts/run-fuzz.sh): a few bytes that claim a huge picture and get it allocated stop the
+// run.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -10,8 +12,7 @@
 using namespace spheres;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    // A limit as a careful caller sets one keeps the pictures the fuzzer asks for small.
-    const RgbaImage image = decodeBmpRgba(data, size, 4096, 4096);
+    const RgbaImage image = decodeBmpRgba(data, size);
     if (!image.ok()) {
         if (!image.pixels.empty() || image.width != 0 || image.height != 0 ||
             image.errorMessage.empty()) {

@@ -1,5 +1,6 @@
 #include <spheres/image/BmpReader.h>
 
+#include "BmpHeader.h"
 #include "ChannelOrder.h"
 
 #include <algorithm>
@@ -63,11 +64,10 @@ private:
     std::ios::iostate mask;
 };
 
-enum Compression : std::uint32_t {
-    compressionRgb = 0,
-    compressionRle8 = 1,
-    compressionBitFields = 3
-};
+using detail::BmpFields;
+using detail::compressionBitFields;
+using detail::compressionRgb;
+using detail::compressionRle8;
 
 int countSetBits(std::uint32_t value) {
     int count = 0;
@@ -212,6 +212,8 @@ const char* bmpErrorMessage(BmpError error) {
             return "Pixel data offset is invalid.";
         case BmpError::outOfMemory:
             return "Not enough memory for the BMP image.";
+        case BmpError::nullData:
+            return "BMP data is a null pointer with a non-zero size.";
     }
     return "Unknown error.";
 }
@@ -275,17 +277,8 @@ struct BmpReader::HeaderBytes {
     long long available = 0;
 
     bool has(int offset, int length) const { return offset + length <= available; }
-    int bitCount() const { return static_cast<std::int16_t>(u16(28)); }
-    std::uint32_t compression() const { return u32(30); }
-    std::uint16_t u16(int offset) const {
-        return static_cast<std::uint16_t>(bytes[offset] | bytes[offset + 1] << 8);
-    }
-    std::uint32_t u32(int offset) const {
-        return static_cast<std::uint32_t>(bytes[offset]) |
-               static_cast<std::uint32_t>(bytes[offset + 1]) << 8 |
-               static_cast<std::uint32_t>(bytes[offset + 2]) << 16 |
-               static_cast<std::uint32_t>(bytes[offset + 3]) << 24;
-    }
+    BmpFields fields() const { return detail::readBmpFields(bytes, detail::InfoLayout::fixed40); }
+    std::uint32_t mask(int index) const { return detail::readU32(bytes + 54 + 4 * index); }
 };
 
 // Where and how the pixels lie in the file, as the headers describe them.
@@ -347,6 +340,10 @@ bool BmpReader::load(const std::string& fileName) {
 }
 
 bool BmpReader::load(const unsigned char* data, std::size_t size) {
+    if (data == nullptr && size != 0) {
+        reset();
+        return fail(BmpError::nullData);
+    }
     MemoryBuffer buffer(data, size);
     std::istream stream(&buffer);
     return load(stream);
@@ -365,9 +362,17 @@ bool BmpReader::load(std::istream& stream) {
 }
 
 bool BmpReader::readHeaders(std::istream& stream, HeaderBytes& header) {
+    // A stream that cannot seek (a pipe) or fails while reading (a folder opened as a file)
+    // is not a short file, and is not reported as one.
     stream.seekg(0);
+    if (stream.fail()) {
+        return fail(BmpError::readFailed);
+    }
     stream.read(reinterpret_cast<char*>(header.bytes), HeaderBytes::size);
     header.available = stream.gcount();
+    if (stream.bad()) {
+        return fail(BmpError::readFailed);
+    }
     stream.clear();
 
     // Each check needs only its own field; everything before the compression word must be
@@ -381,21 +386,21 @@ bool BmpReader::readHeaders(std::istream& stream, HeaderBytes& header) {
     if (!header.has(28, 2)) {
         return fail(BmpError::truncated);
     }
+    const BmpFields fields = header.fields();
     // Pixels of a part of a byte cannot be packed into rows of whole bytes.
-    if (header.bitCount() < 8 || header.bitCount() % 8 != 0) {
+    if (fields.bitCount < 8 || fields.bitCount % 8 != 0) {
         return fail(BmpError::unsupportedFormat);
     }
     if (!header.has(30, 4)) {
         return fail(BmpError::truncated);
     }
-    const std::uint32_t compression = header.compression();
-    if (compression == compressionBitFields) {
-        for (int offset = 54; offset < HeaderBytes::size; offset += 4) {
-            if (countSetBits(header.u32(offset)) > 8) {
+    if (fields.compression == compressionBitFields) {
+        for (int index = 0; index < 4; ++index) {
+            if (countSetBits(header.mask(index)) > 8) {
                 return fail(BmpError::unsupportedBitFields);
             }
         }
-    } else if (compression != compressionRgb && compression != compressionRle8) {
+    } else if (fields.compression != compressionRgb && fields.compression != compressionRle8) {
         return fail(BmpError::unsupportedCompression);
     }
     return true;
@@ -408,37 +413,34 @@ bool BmpReader::checkSizes(std::istream& stream, const HeaderBytes& header, Layo
         return fail(BmpError::readFailed);
     }
 
-    const std::int32_t headerWidth = static_cast<std::int32_t>(header.u32(18));
-    const std::int32_t headerHeight = static_cast<std::int32_t>(header.u32(22));
-    if (headerWidth <= 0 || headerHeight == 0 || headerHeight == INT32_MIN) {
-        return fail(BmpError::invalidSize);
+    const BmpFields fields = header.fields();
+    // dataSize must fit in 32 signed bits.
+    detail::SizeRules rules;
+    rules.heldBitsPerPixel = fields.bitCount;
+    rules.maxHeldBytes = INT32_MAX;
+    rules.maxHeldText = "2^31 - 1 bytes";
+    rules.maxWidth = widthLimit;
+    rules.maxHeight = heightLimit;
+    detail::ImageSize size;
+    detail::BmpCheck check = detail::checkImageSize(fields.width, fields.height, rules, size);
+    if (check.ok()) {
+        check = detail::checkPixelOffset(fields.pixelOffset, fileLength);
     }
-    const long long rows = headerHeight < 0 ? -static_cast<long long>(headerHeight) : headerHeight;
-    const long long rowBits = static_cast<long long>(header.bitCount()) * headerWidth;
-    // dataSize = rows * rowBits / 8 must fit in 32 signed bits; divide first so that the
-    // product itself cannot overflow.
-    constexpr long long maxImageBits = 8LL * INT32_MAX + 7;
-    if (rowBits > maxImageBits / rows) {
-        return fail(BmpError::invalidSize);
-    }
-    if ((widthLimit > 0 && headerWidth > widthLimit) || (heightLimit > 0 && rows > heightLimit)) {
-        return fail(BmpError::overSizeLimit);
-    }
-    const long long pixelOffset = header.u32(10);
-    if (pixelOffset > fileLength) {
-        return fail(BmpError::invalidPixelOffset);
+    if (!check.ok()) {
+        return fail(check.error);
     }
 
-    width = headerWidth;
-    height = static_cast<int>(rows);
-    bitCount = header.bitCount();
-    dataSize = static_cast<int>(rows * rowBits / 8);
-    layout.pixelOffset = pixelOffset;
-    layout.available = fileLength - pixelOffset;
+    const long long rowBits = static_cast<long long>(fields.bitCount) * size.width;
+    width = size.width;
+    height = size.rows;
+    bitCount = fields.bitCount;
+    dataSize = static_cast<int>(size.rows * rowBits / 8);
+    layout.pixelOffset = fields.pixelOffset;
+    layout.available = fileLength - fields.pixelOffset;
     layout.rowBytes = rowBits / 8;
     layout.padding = (4 - layout.rowBytes % 4) % 4;
-    layout.bottomUp = headerHeight > 0;
-    layout.runLength = header.compression() == compressionRle8;
+    layout.bottomUp = size.bottomUp;
+    layout.runLength = fields.compression == compressionRle8;
     return true;
 }
 
@@ -505,10 +507,9 @@ bool BmpReader::readUncompressed(std::istream& stream, const Layout& layout) {
 
 bool BmpReader::readRunLength(std::istream& stream, const Layout& layout) {
     const long long available = layout.available;
-    // One code pair describes at most 255 bytes; a file too short to describe the whole image
-    // is refused before anything is allocated for it.
-    if (dataSize > 255 * (available / 2)) {
-        return fail(BmpError::truncated);
+    const detail::BmpCheck cover = detail::checkRunLengthCover(dataSize, available);
+    if (!cover.ok()) {
+        return fail(cover.error);
     }
     // The codes are read in chunks: however long the data, only the image and one chunk are
     // held. A chunk holds the longest code (258 bytes) many times over.

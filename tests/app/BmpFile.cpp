@@ -2,18 +2,14 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <random>
 
 #include "BmpTestFile.h"
 
 void writeBmp(const std::string& path, int width, int height, int bitCount,
               const std::vector<unsigned char>& topDownPixels) {
-    const std::string bytes =
-        bmptest::uncompressed(width, height, static_cast<std::int16_t>(bitCount), topDownPixels)
-            .bytes();
-    std::ofstream(path, std::ios::binary)
-        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    bmptest::uncompressed(width, height, static_cast<std::int16_t>(bitCount), topDownPixels)
+        .write(path);
 }
 
 std::string tempPath(const std::string& name) {

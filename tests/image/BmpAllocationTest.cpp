@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <spheres/image/BmpReader.h>
+#include <spheres/image/BmpRgba.h>
 #include "AllocationCounter.h"
 #include "BmpTestFile.h"
 
@@ -54,6 +55,41 @@ TEST(BmpAllocation, HundredByteFilesClaimingHugeImagesAllocateLittle) {
             << claim.width << " x " << claim.height << " x " << claim.bitCount << " compression "
             << claim.compression;
     }
+}
+
+// The RGBA decoder is bounded like the reader: a file of 1,080 bytes (256 palette entries and
+// one code) claiming gigabytes of RGBA is refused from its header and its size.
+TEST(BmpAllocation, SmallFilesClaimingHugePicturesAllocateLittleInRgba) {
+    const BmpFile claims[] = {
+        claimedImage(20000, 20000, 8, 1),  claimedImage(20000, 20000, 4, 2),
+        claimedImage(10000, 10000, 8, 1),   // under the default pixel limit
+        claimedImage(10000, -10000, 4, 2),  // under the default pixel limit
+        claimedImage(23170, 23170, 32, 0),  // within 2^29 pixels, nowhere near the bytes
+    };
+    const std::filesystem::path path =
+        std::filesystem::path(SPHERES_BINARY_DIR) / "bmp-allocation-rgba-claim.bmp";
+    for (BmpFile claim : claims) {
+        claim.paletteEntries = claim.bitCount <= 8 ? 256 : 0;
+        claim.pixelData = {0x00, 0x01};
+        const std::string bytes = claim.bytes();
+        std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<long>(bytes.size()));
+        spheres::RgbaImage fromMemory;
+        spheres::RgbaImage fromFile;
+        const allocation::Allocations memoryUse = allocation::record([&] {
+            fromMemory =
+                decodeBmpRgba(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+        });
+        const allocation::Allocations fileUse =
+            allocation::record([&] { fromFile = loadBmpRgba(path.string()); });
+        const std::string name = std::to_string(claim.width) + " x " +
+                                 std::to_string(claim.height) + " x " +
+                                 std::to_string(claim.bitCount);
+        EXPECT_FALSE(fromMemory.ok()) << name;
+        EXPECT_EQ(fromFile.errorMessage, fromMemory.errorMessage) << name;
+        EXPECT_LT(memoryUse.peakBytes, 4096u) << name;
+        EXPECT_LT(fileUse.peakBytes, 64u * 1024) << name;
+    }
+    std::filesystem::remove(path);
 }
 
 // Shows the recording works: 4 run-length bytes justify the 510-byte image they describe.
@@ -153,5 +189,72 @@ std::vector<TailCase> tailCases() {
 
 INSTANTIATE_TEST_SUITE_P(BmpAllocation, LongTail, testing::ValuesIn(tailCases()),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Memory that is not there is a returned error in every entry point, never a throw or an
+// abort: every request above 64 KiB fails while the 300 x 300 picture loads.
+TEST(BmpAllocation, PictureWithoutMemoryIsOutOfMemory) {
+    BmpFile file;
+    file.width = 300;
+    file.height = 300;
+    file.pixelData.assign(300 * 900, 7);
+    const std::string bytes = file.bytes();
+    const std::filesystem::path path =
+        std::filesystem::path(SPHERES_BINARY_DIR) / "bmp-allocation-out-of-memory.bmp";
+    std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<long>(bytes.size()));
+
+    BmpReader reader;
+    spheres::RgbaImage fromMemory;
+    spheres::RgbaImage fromFile;
+    allocation::failRequestsAbove(64 * 1024);
+    const bool loaded =
+        reader.load(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+    fromMemory = decodeBmpRgba(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+    fromFile = loadBmpRgba(path.string());
+    allocation::failRequestsAbove(0);
+    std::filesystem::remove(path);
+
+    EXPECT_FALSE(loaded);
+    EXPECT_EQ(reader.getError(), BmpError::outOfMemory);
+    for (const spheres::RgbaImage* image : {&fromMemory, &fromFile}) {
+        EXPECT_EQ(image->error, BmpError::outOfMemory);
+        EXPECT_EQ(image->errorMessage,
+                  "not enough memory for the 300 x 300 picture (360000 bytes)");
+        EXPECT_TRUE(image->pixels.empty());
+    }
+}
+
+// A file is read a block of rows at a time into the picture: a long tail behind a small
+// picture, or a large picture itself, costs no copy of the file.
+TEST(BmpAllocation, RgbaFileLoadHoldsThePictureAndOneBlock) {
+    struct Case {
+        const char* name;
+        BmpFile file;
+        std::uintmax_t tail;
+        std::size_t picture;
+    };
+    BmpFile large;
+    large.width = 1024;
+    large.height = 1024;
+    large.bitCount = 32;
+    large.pixelData.assign(4 * 1024 * 1024, 9);
+    const Case cases[] = {
+        {"uncompressedTail", onePixel24Bit(), std::uintmax_t{64} << 20, 4},
+        {"runLengthTail", runLength(1, {1, 0x42}), std::uintmax_t{64} << 20, 4},
+        {"large32Bit", large, 0, 4 * 1024 * 1024},
+    };
+    for (const Case& c : cases) {
+        const std::filesystem::path path = std::filesystem::path(SPHERES_BINARY_DIR) /
+                                           ("bmp-rgba-" + std::string(c.name) + ".bmp");
+        const std::string head = c.file.bytes();
+        std::ofstream(path, std::ios::binary).write(head.data(), static_cast<long>(head.size()));
+        std::filesystem::resize_file(path, head.size() + c.tail);
+        spheres::RgbaImage image;
+        const allocation::Allocations used =
+            allocation::record([&] { image = loadBmpRgba(path.string()); });
+        std::filesystem::remove(path);
+        EXPECT_TRUE(image.ok()) << c.name << ": " << image.errorMessage;
+        EXPECT_LT(used.peakBytes, c.picture + overhead + 64 * 1024) << c.name;
+    }
+}
 
 }  // namespace

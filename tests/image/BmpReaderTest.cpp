@@ -365,7 +365,7 @@ TEST_P(RefusedFile, FailsWithItsMessageAndHoldsNoImage) {
 // Each cause has its own message, so a message names its code and the other way round.
 TEST(BmpReader, EveryErrorHasItsOwnMessage) {
     std::set<std::string> messages;
-    for (int code = 0; code <= static_cast<int>(BmpError::outOfMemory); ++code) {
+    for (int code = 0; code <= static_cast<int>(BmpError::nullData); ++code) {
         EXPECT_TRUE(messages.insert(bmpErrorMessage(static_cast<BmpError>(code))).second) << code;
     }
 }
@@ -374,6 +374,13 @@ TEST(BmpReader, NullBytesOfZeroLengthAreTruncated) {
     BmpReader reader;
     EXPECT_FALSE(reader.load(nullptr, 0));
     EXPECT_EQ(reader.getError(), BmpError::truncated);
+}
+
+TEST(BmpReader, NullBytesWithALengthAreRefused) {
+    BmpReader reader;
+    EXPECT_FALSE(reader.load(nullptr, 100));
+    EXPECT_EQ(reader.getError(), BmpError::nullData);
+    expectEmpty(reader);
 }
 
 INSTANTIATE_TEST_SUITE_P(BmpReader, RefusedFile, testing::ValuesIn(refusedCases()),
@@ -404,6 +411,29 @@ TEST(BmpReader, StreamThatIsNotGoodFailsToOpen) {
     EXPECT_FALSE(reader.load(stream));
     EXPECT_EQ(reader.getErrorMessage(), "Failed to open a BMP file to read.");
     expectEmpty(reader);
+}
+
+// A stream that cannot seek or fails while reading holds no file to call truncated.
+TEST(BmpReader, StreamThatCannotBeReadSaysSo) {
+#ifdef _WIN32
+    GTEST_SKIP() << "no pipes as files";
+#else
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    const std::string bytes = threeByTwo().bytes();
+    ASSERT_EQ(write(ends[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    close(ends[1]);
+    std::ifstream pipeStream("/proc/self/fd/" + std::to_string(ends[0]), std::ios::binary);
+    std::ifstream folderStream(SPHERES_BINARY_DIR, std::ios::binary);
+    for (std::ifstream* stream : {&pipeStream, &folderStream}) {
+        ASSERT_TRUE(stream->good());
+        BmpReader reader;
+        EXPECT_FALSE(reader.load(*stream));
+        EXPECT_EQ(reader.getErrorMessage(), "Failed to read a BMP file.");
+        expectEmpty(reader);
+    }
+    close(ends[0]);
+#endif
 }
 
 // The reader tests every read itself; a caller's exception mask must not turn its short

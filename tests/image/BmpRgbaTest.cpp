@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -58,7 +60,7 @@ Reference readPng(const fs::path& path) {
     return reference;
 }
 
-int largestDifference(const Bytes& a, const Bytes& b) {
+int largestDifference(const spheres::RgbaPixels& a, const Bytes& b) {
     int largest = 0;
     for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) {
         largest = std::max(largest, std::abs(a[i] - b[i]));
@@ -241,6 +243,15 @@ void PrintTo(const RefusedCase& c, std::ostream* os) {
     *os << c.name;
 }
 
+// A run-length file of 1,080 bytes (256 palette entries and an end-of-bitmap code) that
+// claims a picture of width by height.
+std::string claimed(std::int32_t width, std::int32_t height, std::int16_t bitCount,
+                    std::uint32_t compression) {
+    BmpFile f = file(width, height, bitCount, {0x00, 0x01}, compression);
+    f.paletteEntries = 256;
+    return f.bytes();
+}
+
 std::string withInfoSize(std::string bytes, unsigned char size) {
     bytes[14] = static_cast<char>(size);
     return bytes;
@@ -269,8 +280,13 @@ std::vector<RefusedCase> refusedCases() {
         {"bitFieldsOf24Bits", file(1, 1, 24, {0, 0, 0, 0}, 3, {0xFF, 0xFF00, 0xFF0000}).bytes(),
          BmpError::unsupportedCompression,
          "compression 3 (bit fields) needs bit count 16 or 32, not 24"},
-        {"jpeg", file(1, 1, 24, {}, 4).bytes(), BmpError::unsupportedCompression,
-         "compression 4 is not 0 (none), 1 (RLE8), 2 (RLE4), 3 (bit fields) or 6 (bit fields "
+        // Embedded pictures come with a bit count of 0.
+        {"jpeg", file(1, 1, 0, {}, 4).bytes(), BmpError::unsupportedCompression,
+         "compression 4 (JPEG) is not supported"},
+        {"png", file(1, 1, 0, {}, 5).bytes(), BmpError::unsupportedCompression,
+         "compression 5 (PNG) is not supported"},
+        {"compression", file(1, 1, 24, {}, 7).bytes(), BmpError::unsupportedCompression,
+         "compression 7 is not 0 (none), 1 (RLE8), 2 (RLE4), 3 (bit fields) or 6 (bit fields "
          "with alpha)"},
         {"masksCut", file(1, 1, 16, {}, 3).bytes(), BmpError::truncated,
          "file of 54 bytes ends in the bit-field masks, which needs 66"},
@@ -282,6 +298,13 @@ std::vector<RefusedCase> refusedCases() {
         {"zeroHeight", file(1, 0, 24, {}).bytes(), BmpError::invalidSize, "height 0 holds no rows"},
         {"tooManyPixels", file(65536, -8193, 8, {}).bytes(), BmpError::invalidSize,
          "width 65536 by height 8193 is more than 2^29 pixels"},
+        // Runs of at most 255 pixels per code pair cannot set the claimed picture.
+        {"runLength8CannotCoverThePicture", claimed(10000, 10000, 8, 1), BmpError::truncated,
+         "run-length data of 2 bytes sets at most 255 of the image's 100000000 pixels"},
+        {"runLength4CannotCoverThePicture", claimed(10000, -10000, 4, 2), BmpError::truncated,
+         "run-length data of 2 bytes sets at most 255 of the image's 100000000 pixels"},
+        {"overTheDefaultPixelLimit", claimed(20000, 20000, 8, 1), BmpError::overSizeLimit,
+         "width 20000 by height 20000 is 400000000 pixels, over the limit of 134217728"},
         {"pixelOffset",
          [] {
              BmpFile f = file(1, 1, 24, {1, 2, 3, 0});
@@ -325,6 +348,59 @@ TEST(BmpRgba, SizeLimitsRefuseFromTheHeader) {
     EXPECT_EQ(tall.errorMessage, "height 2 is over the limit of 1");
 }
 
+TEST(BmpRgba, PixelLimitIsTheCallersToRaise) {
+    const std::string bytes = file(3, -2, 24, Bytes(24)).bytes();
+    spheres::BmpRgbaLimits limits;
+    limits.maxPixels = 5;
+    const RgbaImage refused =
+        decodeBmpRgba(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), limits);
+    EXPECT_EQ(refused.error, BmpError::overSizeLimit);
+    EXPECT_EQ(refused.errorMessage, "width 3 by height 2 is 6 pixels, over the limit of 5");
+    for (const long long raised : {6LL, 0LL}) {
+        limits.maxPixels = raised;
+        EXPECT_TRUE(decodeBmpRgba(reinterpret_cast<const unsigned char*>(bytes.data()),
+                                  bytes.size(), limits)
+                        .ok())
+            << raised;
+    }
+}
+
+// 4 code bytes can set 510 pixels: just enough.
+TEST(BmpRgba, RunLengthOfExactlyWhatTheDataCanSetDecodes) {
+    EXPECT_TRUE(decode(file(510, 1, 8, {0xFF, 1, 0xFF, 2}, 1).bytes()).ok());
+    EXPECT_EQ(decode(file(511, 1, 8, {0xFF, 1, 0xFF, 2}, 1).bytes()).error, BmpError::truncated);
+}
+
+TEST(BmpRgba, NullDataWithASizeIsRefused) {
+    const RgbaImage image = decodeBmpRgba(nullptr, 100);
+    EXPECT_EQ(image.error, BmpError::nullData);
+    EXPECT_EQ(image.errorMessage, "data is a null pointer with a size of 100");
+    EXPECT_EQ(decodeBmpRgba(nullptr, 0).error, BmpError::truncated);
+}
+
+// The 12-byte OS/2 header stores its width and height as unsigned 16-bit values.
+TEST(BmpRgba, Os2HeaderDimensionsAreUnsigned) {
+    const int width = 40000;
+    std::string bytes = "BM";
+    const std::size_t rowBytes = (3 * width + 3) / 4 * 4;
+    BmpFile::put(bytes, 26 + rowBytes, 4);
+    BmpFile::put(bytes, 0, 4);
+    BmpFile::put(bytes, 26, 4);
+    BmpFile::put(bytes, 12, 4);
+    BmpFile::put(bytes, width, 2);
+    BmpFile::put(bytes, 1, 2);
+    BmpFile::put(bytes, 1, 2);
+    BmpFile::put(bytes, 24, 2);
+    std::string row(rowBytes, '\0');
+    row[3 * (width - 1)] = 9;  // the last pixel's blue
+    bytes += row;
+    const RgbaImage image = decode(bytes);
+    ASSERT_TRUE(image.ok()) << image.errorMessage;
+    EXPECT_EQ(image.width, width);
+    EXPECT_EQ(image.height, 1);
+    EXPECT_EQ(image.pixels[4 * (width - 1) + 2], 9);
+}
+
 // --- Files ---
 
 class BmpRgbaFile : public testing::Test {
@@ -365,9 +441,49 @@ TEST_F(BmpRgbaFile, GivesWhatItsBytesGive) {
     }
 }
 
+// 600 rows of an absolute run of 255 pixels, a delta, a run and an end of line, about 160 KB
+// of codes for 8 bits and 80 KB for 4: a file is decoded 64 KiB at a time, so each kind of
+// code falls across a block's end somewhere.
+std::string longRunLength(bool four) {
+    Bytes codes;
+    for (int y = 0; y < 600; ++y) {
+        const int bytes = four ? 128 : 255;
+        codes.insert(codes.end(), {0, 255});
+        for (int i = 0; i < bytes; ++i) {
+            const int index = (y + i) % 4;
+            codes.push_back(
+                static_cast<unsigned char>(four ? index << 4 | (index + 1) % 4 : index));
+        }
+        if (bytes % 2 != 0) {
+            codes.push_back(0);
+        }
+        codes.insert(codes.end(),
+                     {0, 2, 1, 0, 3, static_cast<unsigned char>(four ? 0x12 : 2), 0, 0});
+    }
+    codes.insert(codes.end(), {0, 1});
+    return withPalette(file(260, 600, four ? 4 : 8, codes, four ? 2 : 1), fourColours).bytes();
+}
+
+TEST_F(BmpRgbaFile, RunLengthCodesAcrossBlocksDecodeAsInMemory) {
+    for (const bool four : {false, true}) {
+        const std::string bytes = longRunLength(four);
+        const RgbaImage fromFile =
+            loadBmpRgba(write(four ? "long-rle4.bmp" : "long-rle8.bmp", bytes).string());
+        const RgbaImage fromMemory = decode(bytes);
+        ASSERT_TRUE(fromFile.ok()) << fromFile.errorMessage;
+        EXPECT_TRUE(fromFile.pixels == fromMemory.pixels) << four;
+        // The top row is the last one stored: its absolute run starts with index 599 % 4.
+        EXPECT_EQ(fromFile.pixels[0], 0);
+        EXPECT_EQ(fromFile.pixels[1], 0);
+        EXPECT_EQ(fromFile.pixels[2], 255) << four;
+    }
+}
+
 TEST_F(BmpRgbaFile, MissingFileAndFolderAreRefused) {
-    EXPECT_EQ(loadBmpRgba((fs::path(SPHERES_BINARY_DIR) / "no-such.bmp").string()).error,
-              BmpError::openFailed);
+    const std::string missing = (fs::path(SPHERES_BINARY_DIR) / "no-such.bmp").string();
+    const RgbaImage image = loadBmpRgba(missing);
+    EXPECT_EQ(image.error, BmpError::openFailed);
+    EXPECT_EQ(image.errorMessage, "cannot open " + missing + ": " + std::strerror(ENOENT));
     EXPECT_EQ(loadBmpRgba(SPHERES_BINARY_DIR).error, BmpError::notRegularFile);
 }
 

@@ -13,6 +13,7 @@ constexpr std::size_t headerSize = 16;
 std::atomic<std::size_t> current{0};
 std::atomic<std::size_t> peak{0};
 std::atomic<std::size_t> largest{0};
+std::atomic<std::size_t> failAbove{0};
 
 void raiseTo(std::atomic<std::size_t>& value, std::size_t candidate) {
     std::size_t seen = value.load(std::memory_order_relaxed);
@@ -22,6 +23,10 @@ void raiseTo(std::atomic<std::size_t>& value, std::size_t candidate) {
 }
 
 void* allocate(std::size_t size) {
+    const std::size_t limit = failAbove.load(std::memory_order_relaxed);
+    if (limit != 0 && size > limit) {
+        return nullptr;
+    }
     void* block = std::malloc(size + headerSize);
     if (block == nullptr) {
         return nullptr;
@@ -60,6 +65,10 @@ std::size_t largestRequest() {
 void resetPeak() {
     peak.store(current.load(std::memory_order_relaxed), std::memory_order_relaxed);
     largest.store(0, std::memory_order_relaxed);
+}
+
+void failRequestsAbove(std::size_t size) {
+    failAbove.store(size, std::memory_order_relaxed);
 }
 
 }  // namespace allocation

@@ -15,6 +15,10 @@ std::size_t largestRequest();
 // Starts a new peak at the current level, and a new largest request.
 void resetPeak();
 
+// From now on requests larger than size fail: operator new aborts, the nothrow forms return
+// null, as they would with the memory gone. 0 lets every request through again.
+void failRequestsAbove(std::size_t size);
+
 struct Allocations {
     std::size_t largestRequest = 0;
     std::size_t peakBytes = 0;  // beyond what was held before

@@ -1,14 +1,15 @@
 #pragma once
 
 #include <cstdint>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include <spheres/image/BmpReader.h>
 
-// Builds small BMP files in memory: the 14-byte file header and a 40-byte info header, then
-// optional mask words, a palette and the pixel bytes exactly as given.
+// Builds BMP files for the tests and the benchmarks: the 14-byte file header and a 40-byte info
+// header, then optional mask words, a palette and the pixel bytes exactly as given.
 namespace bmptest {
 
 using Bytes = std::vector<unsigned char>;
@@ -63,6 +64,14 @@ struct BmpFile {
             out.resize(length);
         }
         return out;
+    }
+
+    // False when the file could not be written.
+    bool write(const std::string& path) const {
+        const std::string out = bytes();
+        std::ofstream file(path, std::ios::binary);
+        file.write(out.data(), static_cast<std::streamsize>(out.size()));
+        return static_cast<bool>(file);
     }
 
     static void put(std::string& out, std::uint64_t value, int size) {

@@ -20,11 +20,12 @@ enum class BmpError {
     unsupportedCompression,  // a compression the decoder cannot take
     unsupportedHeader,       // an info header size the decoder does not know
     truncated,               // the header or the pixel data is cut short
-    readFailed,              // the stream failed while reading or measuring it
+    readFailed,              // the stream cannot seek, or failed while reading or measuring it
     invalidSize,             // zero or negative width, zero height, or too large to hold
     overSizeLimit,           // wider or taller than the caller's limit
     invalidPixelOffset,      // the pixel data would start past the end of the file
     outOfMemory,
+    nullData,  // a null pointer given with a non-zero size
 };
 
 // BmpReader's message for each cause ("No error." for none).
@@ -62,11 +63,13 @@ public:
 
     // Both return false on failure, with getErrorMessage() saying why and no image held.
     bool load(const std::string& fileName);
-    // Positions are taken from the start of the stream, which must be seekable. The stream's
-    // exception mask is set aside during the load and put back after it, on a cleared stream.
+    // Positions are taken from the start of the stream, which must be seekable: a stream that
+    // cannot seek (a pipe) or fails while reading (a folder opened as a file) is refused as
+    // readFailed. The stream's exception mask is set aside during the load and put back after
+    // it, on a cleared stream.
     bool load(std::istream& stream);
     // A whole file's bytes in memory, with the same checks, messages and limits; the bytes
-    // are only read during the call.
+    // are only read during the call. A null pointer with a non-zero size is refused as nullData.
     bool load(const unsigned char* data, std::size_t size);
 
     int getWidth() const { return width; }
