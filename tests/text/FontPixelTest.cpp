@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include <spheres/font/FontFile.h>
 #include <spheres/math/Mat4.h>
-#include <spheres/text/FontFile.h>
 #include <spheres/text/FontRenderer.h>
 #include "GlTestContext.h"
 #include "TextPicture.h"

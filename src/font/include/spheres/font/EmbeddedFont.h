@@ -1,6 +1,6 @@
 #pragma once
 
-#include <spheres/text/FontExport.h>
+#include <spheres/font/FontExport.h>
 
 namespace spheres {
 

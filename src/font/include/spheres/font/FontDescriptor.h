@@ -5,7 +5,7 @@
 #include <string>
 #include <utility>
 
-#include <spheres/text/FontExport.h>
+#include <spheres/font/FontExport.h>
 
 namespace spheres {
 
@@ -19,6 +19,9 @@ namespace spheres {
 // keyword ("common", "char" and "kerning" are read; every other line is ignored); each further
 // word is key=value. Keywords and keys match exactly and case-sensitively. Lines may come in any
 // order, since texture coordinates are computed in a separate pass after the whole text.
+//
+// Glyph ids and kerning pairs are 32-bit, so that any Unicode code point has its own record; the
+// glyph fields stay 16-bit.
 
 struct Glyph {
     std::int16_t x = 0;  // rectangle in atlas pixels, y from the top row
@@ -58,13 +61,29 @@ private:
 struct KeyValue {
     std::string key;
     std::int16_t value = 0;
+    std::int32_t wideValue = 0;  // the same value in 32 bits, as character ids are read
 };
 // Splits "key=value" at runs of '=' and reads the value as an optionally signed decimal
-// integer up to its first non-digit. Values beyond the int16 range saturate; a value without
-// digits (or a word without '=') gives 0.
+// integer up to its first non-digit. Values beyond the int16 (wideValue: int32) range
+// saturate; a value without digits (or a word without '=') gives 0.
 SPHERES_FONT_EXPORT KeyValue readKeyValue(const std::string& word);
 
-using KerningKey = std::pair<std::int16_t, std::int16_t>;  // (first, second)
+using KerningKey = std::pair<std::int32_t, std::int32_t>;  // (first, second)
+
+// How the bytes of a text name characters: each byte is one code from 0 to 255 (ISO 8859-1,
+// the compiled-in font's character set), or UTF-8.
+enum class TextEncoding { latin1, utf8 };
+
+// U+FFFD, the character an invalid UTF-8 sequence reads as.
+constexpr std::int32_t replacementCharacter = 0xFFFD;
+
+// The character that starts at `position` (which must lie inside `text`) and moves `position`
+// past it. UTF-8 is read strictly: a byte that cannot start a sequence, a sequence cut short by
+// another byte or by the end of the text, an overlong form, a surrogate or a value above
+// U+10FFFF each read as one replacementCharacter, consuming the longest start of a sequence
+// that was still valid (and at least one byte), so nothing past the text is read.
+SPHERES_FONT_EXPORT std::int32_t nextCharacter(std::string_view text, std::size_t& position,
+                                               TextEncoding encoding);
 
 struct SPHERES_FONT_EXPORT FontTables {
     std::int16_t lineHeight = 0;
@@ -73,7 +92,7 @@ struct SPHERES_FONT_EXPORT FontTables {
     std::int16_t scaleH = 0;
     float invScaleW = 0;  // 1 / scaleW, or 0 while scaleW is not positive
     float invScaleH = 0;
-    std::map<std::int16_t, Glyph> glyphs;
+    std::map<std::int32_t, Glyph> glyphs;
     std::map<KerningKey, std::int16_t> kerningPairs;
 
     // Reads a whole NUL-terminated descriptor; never fails. The caller empties glyphs and
@@ -91,8 +110,12 @@ struct SPHERES_FONT_EXPORT FontTables {
 
     // The advance of a NUL-terminated text: over its bytes (codes 0-255), the kerning amount
     // with the byte before (0 before the first) plus the byte's xadvance. A missing record or
-    // pair is inserted as zero and used. In 64 bits, which no text in memory overflows.
+    // pair is inserted as zero and used, as FontRenderer's latin1 drawing does. In 64 bits,
+    // which no text in memory overflows.
     std::int64_t measureAdvance(const char* text);
+    // The same over the characters of `text` in `encoding`, changing nothing: a missing record
+    // or pair counts as zero.
+    std::int64_t measureAdvance(std::string_view text, TextEncoding encoding) const;
 };
 
 // An advance in pixels as a width in units: advance * scale + 0.5, truncated toward zero.
