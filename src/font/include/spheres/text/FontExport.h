@@ -1,4 +1,0 @@
-#pragma once
-
-// The font headers moved to spheres/font/; this name stays for programs written against 2.x.
-#include <spheres/font/FontExport.h>
