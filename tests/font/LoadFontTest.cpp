@@ -83,9 +83,10 @@ protected:
     }
     // A 4 x 2 font with one glyph and its pages as page lines name them.
     std::string font(const std::string& pageLines) const {
-        return write("sub/font.fnt", "info face=\"Test\" size=2\n"
-                                     "common lineHeight=3 base=2 scaleW=4 scaleH=2 pages=1\n" +
-                                         pageLines + "char id=65 x=0 y=0 width=2 height=2\n");
+        return write("sub/font.fnt",
+                     "info face=\"Test\" size=2\n"
+                     "common lineHeight=3 base=2 scaleW=4 scaleH=2 pages=1\n" +
+                         pageLines + "char id=65 x=0 y=0 width=2 height=2\n");
     }
 
     fs::path folder;
@@ -141,17 +142,32 @@ TEST_F(LoadFont, RefusesWithTheFileThePageAndTheFault) {
     const std::string page0 = "page id=0 file=page.bmp\n";
     const Case cases[] = {
         {"NoPageLine", "", "", FontError::pageMissing, {"font.fnt", "no page line"}},
-        {"PageIdWithoutLine", "page id=1 file=page.bmp\n", bmp(4, 2, 8, "\x01", grey),
-         FontError::pageMissing, {"font.fnt", "page 0"}},
-        {"MissingPageFile", page0, "", FontError::pageUnreadable,
+        {"PageIdWithoutLine",
+         "page id=1 file=page.bmp\n",
+         bmp(4, 2, 8, "\x01", grey),
+         FontError::pageMissing,
+         {"font.fnt", "page 0"}},
+        {"MissingPageFile",
+         page0,
+         "",
+         FontError::pageUnreadable,
          {"font.fnt", "page 0", "page.bmp", "cannot be read"}},
         {"NotABmp", page0, "P6\n4 2\n255\n", FontError::pageUnreadable, {"page.bmp"}},
-        {"NarrowPage", page0, bmp(3, 2, 8, "\x01", grey), FontError::pageSize,
+        {"NarrowPage",
+         page0,
+         bmp(3, 2, 8, "\x01", grey),
+         FontError::pageSize,
          {"page 0", "page.bmp", "3 x 2", "4 x 2"}},
         {"TallPage", page0, bmp(4, 3, 8, "\x01", grey), FontError::pageSize, {"4 x 3"}},
-        {"TwentyFourBits", page0, bmp(4, 2, 24, "\x01\x02\x03"), FontError::pageFormat,
+        {"TwentyFourBits",
+         page0,
+         bmp(4, 2, 24, "\x01\x02\x03"),
+         FontError::pageFormat,
          {"page 0", "24 bits"}},
-        {"ColouredPalette", page0, bmp(4, 2, 8, "\x09", reddish), FontError::pageFormat,
+        {"ColouredPalette",
+         page0,
+         bmp(4, 2, 8, "\x09", reddish),
+         FontError::pageFormat,
          {"page 0", "not grey"}},
     };
     for (const Case& c : cases) {
