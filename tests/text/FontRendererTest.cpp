@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <spheres/font/EmbeddedFont.h>
@@ -487,6 +489,42 @@ TEST(FontRendererLifetime, MoveHandsTheObjectsOver) {
     EXPECT_FALSE(glIsTexture(texture));
     EXPECT_FALSE(glIsProgram(program));
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// Shader logs go to the caller's callback, in the text and order the demo prints them, and
+// nothing reaches standard output. Mesa is told to know no GLSL 3.30, so that the font program
+// fails for real (its link, at least).
+TEST(FontRendererMessages, ShaderLogsGoToTheCallback) {
+    setenv("MESA_GL_VERSION_OVERRIDE", "3.3", 1);
+    setenv("MESA_GLSL_VERSION_OVERRIDE", "150", 1);
+    GlTestContext context;
+    REQUIRE_GL_CONTEXT(context);
+    FontRenderer font;
+    std::vector<std::string> messages;
+    font.setMessageCallback(
+        [&messages](const std::string& message) { messages.push_back(message); });
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(font.initialize());
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    ASSERT_FALSE(messages.empty());
+    EXPECT_EQ(messages.back().rfind("===== GLSL Program Log =====\n", 0), 0u) << messages.back();
+    for (const std::string& message : messages) {
+        EXPECT_GT(message.size(), 32u) << "a log without its text";
+        EXPECT_EQ(message.back(), '\n');
+    }
+
+    // By default they are printed.
+    FontRenderer printing;
+    testing::internal::CaptureStdout();
+    printing.initialize();
+    const std::string printed = testing::internal::GetCapturedStdout();
+    std::string all;
+    for (const std::string& message : messages) {
+        all += message;
+    }
+    EXPECT_EQ(printed, all);
+    font.release();
+    printing.release();
 }
 
 }  // namespace
