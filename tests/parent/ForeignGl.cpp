@@ -8,8 +8,12 @@
 #include <spheres/font/EmbeddedFont.h>
 #include <spheres/font/FontDescriptor.h>
 #include <spheres/font/FontFile.h>
+#include <spheres/geometry/Sphere.h>
 #include <spheres/gl/Dialect.h>
 #include <spheres/gl/Shader.h>
+#include <spheres/image/BmpReader.h>
+#include <spheres/image/BmpRgba.h>
+#include <spheres/math/Mat4.h>
 #include <spheres/text/FontFile.h>
 #include <spheres/text/FontRenderer.h>
 
