@@ -205,6 +205,9 @@ std::string refusePages(const FontTables& font, const std::vector<FontAtlas>& pa
         if (page.channels == 4 && api == GlApi::es) {
             return name + " has 4 channels; the OpenGL ES renderer draws 1 (coverage) only";
         }
+        if (page.width <= 0 || page.height <= 0) {
+            return name + " is " + sizeText(page.width, page.height) + " texels: it has none";
+        }
         if (page.width != font.scaleW || page.height != font.scaleH) {
             return name + " is " + sizeText(page.width, page.height) +
                    " texels, not the font's scaleW x scaleH, " + sizeText(font.scaleW, font.scaleH);

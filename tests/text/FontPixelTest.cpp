@@ -127,6 +127,7 @@ TEST_F(FontPixelTest, RgbaPageDrawsItsColours) {
 TEST_F(FontPixelTest, PagesThatCannotBeTheAtlasChangeNothingAndSayWhy) {
     const spheres::FontFile own = spheres::parseFont(ownFont);
     const std::uint8_t narrow[6 * 3] = {};
+    const std::uint8_t wide[8 * 3] = {};
     struct Case {
         std::vector<FontAtlas> pages;
         const char* reason;
@@ -134,10 +135,10 @@ TEST_F(FontPixelTest, PagesThatCannotBeTheAtlasChangeNothingAndSayWhy) {
     const Case cases[] = {
         {{}, "no atlas page"},
         {{FontAtlas{7, 3, 1, nullptr}}, "atlas page 0 has no pixels"},
-        {{FontAtlas{0, 3, 1, ownAtlas}},
-         "atlas page 0 is 0 x 3 texels, not the font's scaleW "
-         "x scaleH, 7 x 3"},
-        {{FontAtlas{7, -3, 1, ownAtlas}}, "is 7 x -3 texels"},
+        {{FontAtlas{8, 3, 1, wide}},
+         "atlas page 0 is 8 x 3 texels, not the font's scaleW x scaleH, 7 x 3"},
+        {{FontAtlas{0, 3, 1, ownAtlas}}, "is 0 x 3 texels: it has none"},
+        {{FontAtlas{7, -3, 1, ownAtlas}}, "is 7 x -3 texels: it has none"},
         // One texel short: read as the font's width, each row would start a texel off.
         {{FontAtlas{6, 3, 1, narrow}}, "is 6 x 3 texels"},
         {{FontAtlas{7, 3, 1, ownAtlas}, FontAtlas{7, 1, 3, ownAtlas}},
@@ -151,6 +152,12 @@ TEST_F(FontPixelTest, PagesThatCannotBeTheAtlasChangeNothingAndSayWhy) {
         EXPECT_EQ(font.getPageTextures(), std::vector<std::uint32_t>{atlas});
         EXPECT_EQ(font.getLineHeight(), 20);
     }
+    // A font without a size of its own has no page it could match.
+    spheres::FontTables sizeless = own.tables;
+    sizeless.scaleW = 0;
+    EXPECT_FALSE(font.initialize(sizeless, {FontAtlas{0, 3, 1, ownAtlas}}));
+    EXPECT_NE(font.getErrorMessage().find("0 x 3 texels: it has none"), std::string::npos)
+        << font.getErrorMessage();
     // The ES shader reads one coverage channel, so an RGBA page is refused there (before any
     // GL call, so this desktop context serves).
     const std::uint8_t rgba[7 * 3 * 4] = {};
