@@ -1,5 +1,6 @@
 # `cmake --install <build> --prefix <dir>` installs the reusable libraries, their public headers,
-# a CMake package (find_package(spheres CONFIG)) and spheres.pc for the GL-free libraries.
+# a CMake package (find_package(spheres CONFIG)) and spheres.pc (spheres-debug.pc for a Debug
+# build) for the GL-free libraries.
 # The demo, its app library and the tests are not installed. A Debug build's libraries end in
 # d (libspheres_mathd.a), so that Debug and Release share a prefix.
 include(GNUInstallDirs)
@@ -72,7 +73,20 @@ foreach(part font image geometry math)
 endforeach()
 configure_file(${CMAKE_CURRENT_LIST_DIR}/spheres.pc.in ${CMAKE_CURRENT_BINARY_DIR}/spheres.pc.in
                @ONLY)
-file(GENERATE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/spheres-$<CONFIG>.pc
-     INPUT ${CMAKE_CURRENT_BINARY_DIR}/spheres.pc.in)
-install(FILES ${CMAKE_CURRENT_BINARY_DIR}/spheres-$<CONFIG>.pc DESTINATION ${SPHERES_PC_DIR}
-        RENAME spheres.pc)
+set(pc_file ${CMAKE_CURRENT_BINARY_DIR}/spheres-$<CONFIG>.pc)
+file(GENERATE OUTPUT ${pc_file} INPUT ${CMAKE_CURRENT_BINARY_DIR}/spheres.pc.in)
+# Debug and Release share a prefix, so each keeps a file of its own: spheres-debug.pc names the
+# Debug libraries, and spheres.pc the others'. A Debug install writes spheres.pc only where
+# there is none yet, so that it never replaces the Release libraries' file.
+install(FILES ${pc_file} DESTINATION ${SPHERES_PC_DIR} RENAME spheres-debug.pc
+        CONFIGURATIONS Debug)
+install(CODE "
+    set(pc_dir \"${SPHERES_PC_DIR}\")
+    if(NOT IS_ABSOLUTE \"\${pc_dir}\")
+        set(pc_dir \"\${CMAKE_INSTALL_PREFIX}/\${pc_dir}\")
+    endif()
+    set(pc_dir \"\$ENV{DESTDIR}\${pc_dir}\")
+    if(NOT \"$<CONFIG>\" STREQUAL \"Debug\" OR NOT EXISTS \"\${pc_dir}/spheres.pc\")
+        file(INSTALL \"${pc_file}\" DESTINATION \"\${pc_dir}\" RENAME spheres.pc)
+    endif()
+")

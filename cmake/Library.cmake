@@ -3,7 +3,7 @@ include(GenerateExportHeader)
 # spheres_add_library(<part> <sources>...) makes the library spheres_<part> with the alias
 # spheres::<part>, the name an installed package gives it too, so that a project using spheres
 # writes the same name whether it installed, added or fetched it. Its public headers are in
-# src/<part>/include/spheres/<folder>, where the generated <Part>Export.h joins them.
+# src/<part>/include/spheres/<part>, where the generated <Part>Export.h joins them.
 #
 # Static or shared as BUILD_SHARED_LIBS says. Position-independent either way, so that the
 # archives link into a user's shared library. Only what the headers mark SPHERES_<PART>_EXPORT
@@ -13,14 +13,12 @@ function(spheres_add_library part)
     add_library(${target} ${ARGN})
     add_library(spheres::${part} ALIAS ${target})
 
-    file(GLOB folder RELATIVE ${CMAKE_CURRENT_SOURCE_DIR}/include/spheres
-         ${CMAKE_CURRENT_SOURCE_DIR}/include/spheres/*)
     string(SUBSTRING ${part} 0 1 initial)
     string(SUBSTRING ${part} 1 -1 rest)
     string(TOUPPER ${initial} initial)
     string(TOUPPER ${part} upper)
     generate_export_header(${target} BASE_NAME spheres_${part}
-        EXPORT_FILE_NAME ${PROJECT_BINARY_DIR}/include/spheres/${folder}/${initial}${rest}Export.h)
+        EXPORT_FILE_NAME ${PROJECT_BINARY_DIR}/include/spheres/${part}/${initial}${rest}Export.h)
 
     # The ABI is that of a major version: the package promises SameMajorVersion too.
     set_target_properties(${target} PROPERTIES
@@ -42,6 +40,8 @@ function(spheres_add_library part)
         # Without it the header would ask a Windows user's compiler to import from a DLL.
         target_compile_definitions(${target} PUBLIC SPHERES_${upper}_STATIC_DEFINE)
     endif()
+    # A usage requirement, so that a consumer's own older standard cannot break the headers.
+    target_compile_features(${target} PUBLIC cxx_std_17)
     target_include_directories(${target} PUBLIC
         $<BUILD_INTERFACE:${CMAKE_CURRENT_SOURCE_DIR}/include>
         $<BUILD_INTERFACE:${PROJECT_BINARY_DIR}/include>)

@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <string>
 
-#include <spheres/text/FontDescriptor.h>
-#include <spheres/text/FontFile.h>
+#include <spheres/font/FontDescriptor.h>
+#include <spheres/font/FontFile.h>
 
 using namespace spheres;
 

@@ -3,8 +3,9 @@
 
 Usage: tools/make-tiny-font.py [OUT_DIR]   (default tests/data/tiny-font)
 
-Ten glyphs of 5 x 7 pixels drawn below, enough for "HELLO OWN FONT!", with one kerning pair
-(L then O) so that a drawing shows the kerning too. The atlas holds coverage: 0 background,
+Eleven glyphs of 5 x 7 pixels drawn below, enough for "HELLO OWN FONT! \u20ac", with one
+kerning pair (L then O) so that a drawing shows the kerning too, and the euro sign so that a
+UTF-8 line has a character above 255. The atlas holds coverage: 0 background,
 255 ink, with a palette of greys so that the index is the coverage.
 """
 import struct
@@ -22,8 +23,9 @@ GLYPHS = {
     "T": ["#####", "..#..", "..#..", "..#..", "..#..", "..#..", "..#.."],
     "W": ["#...#", "#...#", "#...#", "#.#.#", "#.#.#", "##.##", "#...#"],
     "!": ["..#..", "..#..", "..#..", "..#..", "..#..", ".....", "..#.."],
+    "\u20ac": ["..###", ".#...", "####.", ".#...", "####.", ".#...", "..###"],
 }
-ATLAS_WIDTH, ATLAS_HEIGHT = 64, 8
+ATLAS_WIDTH, ATLAS_HEIGHT = 72, 8
 GLYPH_WIDTH, GLYPH_HEIGHT, ADVANCE = 5, 7, 6
 
 
@@ -62,7 +64,7 @@ def main():
     out.mkdir(parents=True, exist_ok=True)
     atlas, chars = atlas_and_chars()
     descriptor = [
-        'info face="Tiny Blocks" size=7 bold=0 italic=0 charset="" unicode=0 stretchH=100 '
+        'info face="Tiny Blocks" size=7 bold=0 italic=0 charset="" unicode=1 stretchH=100 '
         "smooth=0 aa=1 padding=0,0,0,0 spacing=1,1",
         f"common lineHeight=9 base=8 scaleW={ATLAS_WIDTH} scaleH={ATLAS_HEIGHT} pages=1 "
         "packed=0",

@@ -1,11 +1,10 @@
-// Draws a line in a font of one's own in a GLFW window: a BMFont text descriptor (.fnt) read
-// with spheres::parseFont, its atlas page (a BMP named by the page line) read with
-// spheres::loadBmpRgba, both handed to FontRenderer. Each atlas texel is drawn as a 4 x 4
-// block; the program then checks every block of every glyph against the atlas, reports the
-// result and, given a file name, writes the frame there as a binary PPM.
-#include <spheres/image/BmpRgba.h>
+// Draws a line in a font of one's own in a GLFW window: a BMFont text descriptor (.fnt) and
+// its atlas pages (BMPs named by the page lines) read with spheres::loadFont and handed to
+// FontRenderer, the line read as UTF-8 and the window sized to the measured line. Each atlas
+// texel is drawn as a 4 x 4 block; the program then checks every block of every glyph against
+// the atlas, reports the result and, given a file name, writes the frame there as a binary PPM.
+#include <spheres/font/FontFile.h>
 #include <spheres/math/Mat4.h>
-#include <spheres/text/FontFile.h>
 #include <spheres/text/FontRenderer.h>
 
 #include <epoxy/gl.h>
@@ -13,33 +12,21 @@
 #include <GLFW/glfw3.h>
 
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 using namespace spheres;
 
 namespace {
 
-constexpr int width = 400;
-constexpr int height = 80;
-constexpr int zoom = 4;  // screen pixels per atlas texel
-constexpr float penX = 4;
-constexpr float penY = 6;  // the baseline, in texels from the bottom
-const char* const text = "HELLO OWN FONT!";
+constexpr int zoom = 4;    // screen pixels per atlas texel
+constexpr int margin = 4;  // texels around the line
+// The euro sign, U+20AC, is the one character above 255.
+const char* const text = "HELLO OWN FONT! \xE2\x82\xAC";
 
-bool readText(const std::filesystem::path& path, std::string& out) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream content;
-    content << file.rdbuf();
-    out = content.str();
-    return static_cast<bool>(file);
-}
-
-bool writePpm(const char* fileName, const std::vector<unsigned char>& rgb) {
+bool writePpm(const char* fileName, const std::vector<unsigned char>& rgb, int width, int height) {
     FILE* file = std::fopen(fileName, "wb");
     if (file == nullptr) {
         return false;
@@ -54,25 +41,26 @@ bool writePpm(const char* fileName, const std::vector<unsigned char>& rgb) {
 
 // Compares the centre of each block that a glyph texel covers with the atlas: ink where the
 // coverage is 255 (red high), background where it is 0. Returns the number that differ.
-int countWrongTexels(FontTables& tables, const std::vector<unsigned char>& coverage,
-                     const std::vector<unsigned char>& rgb, int& checked) {
+int countWrongTexels(const FontTables& tables, const FontPage& page,
+                     const std::vector<unsigned char>& rgb, int width, int penX, int penY,
+                     int& checked) {
     int wrong = 0;
     int pen = 0;
-    std::int16_t previous = 0;
-    for (const char* c = text; *c != '\0'; ++c) {
-        const std::int16_t id = static_cast<unsigned char>(*c);
-        const Glyph& glyph = tables.glyphs[id];
-        pen += tables.kerningPairs[KerningKey(previous, id)];
+    std::int32_t previous = 0;
+    const std::string_view characters(text);
+    for (std::size_t position = 0; position < characters.size();) {
+        const std::int32_t id = nextCharacter(characters, position, TextEncoding::utf8);
+        const Glyph& glyph = tables.glyphs.at(id);
+        const auto kerning = tables.kerningPairs.find(KerningKey(previous, id));
+        pen += kerning != tables.kerningPairs.end() ? kerning->second : 0;
         for (int ty = 0; ty < glyph.height; ++ty) {
             for (int tx = 0; tx < glyph.width; ++tx) {
-                const int atlas = (glyph.y + ty) * tables.scaleW + glyph.x + tx;
+                const int atlas = (glyph.y + ty) * page.width + glyph.x + tx;
                 // Texel row ty lies (base - yoffset - ty - 1) texels above the baseline.
-                const int x = (static_cast<int>(penX) + pen + glyph.xoffset + tx) * zoom + zoom / 2;
-                const int y =
-                    (static_cast<int>(penY) + tables.base - glyph.yoffset - ty - 1) * zoom +
-                    zoom / 2;
+                const int x = (penX + pen + glyph.xoffset + tx) * zoom + zoom / 2;
+                const int y = (penY + tables.base - glyph.yoffset - ty - 1) * zoom + zoom / 2;
                 const bool ink = rgb[(y * width + x) * 3] > 128;
-                wrong += ink != (coverage[atlas] > 128) ? 1 : 0;
+                wrong += ink != (page.pixels[atlas] > 128) ? 1 : 0;
                 ++checked;
             }
         }
@@ -89,28 +77,23 @@ int main(int argc, char** argv) {
         std::cerr << "usage: spheres_own_font FONT.fnt [FRAME.ppm]\n";
         return 2;
     }
-    const std::filesystem::path fontPath = argv[1];
-    std::string descriptor;
-    if (!readText(fontPath, descriptor)) {
-        std::cerr << argv[1] << ": cannot read\n";
+    const LoadedFont loaded = loadFont(argv[1]);
+    if (!loaded.ok()) {
+        std::cerr << loaded.font.errorMessage << '\n';
         return 1;
     }
-    spheres::FontFile font = spheres::parseFont(descriptor);
-    if (!font.ok() || font.pages.empty()) {
-        std::cerr << argv[1] << ": " << (font.ok() ? "no page line" : font.errorMessage) << '\n';
+    const FontTables& tables = loaded.font.tables;
+    const FontPage& page = loaded.pages[0];
+    if (page.channels != 1) {
+        std::cerr << argv[1] << ": page 0 is not a grey coverage page\n";
         return 1;
     }
-    const std::filesystem::path atlasPath = fontPath.parent_path() / font.pages[0];
-    const spheres::RgbaImage atlas = spheres::loadBmpRgba(atlasPath.string());
-    if (!atlas.ok()) {
-        std::cerr << atlasPath.string() << ": " << atlas.errorMessage << '\n';
-        return 1;
-    }
-    // A grey atlas: its red channel is the coverage.
-    std::vector<unsigned char> coverage(atlas.pixels.size() / 4);
-    for (std::size_t i = 0; i < coverage.size(); ++i) {
-        coverage[i] = atlas.pixels[4 * i];
-    }
+    // The window fits the line: its measured width and line height, with a margin around.
+    const int measured = measureText(tables, text, TextEncoding::utf8);
+    const int width = (measured + 2 * margin) * zoom;
+    const int height = (tables.lineHeight + 2 * margin) * zoom;
+    const int penX = margin;
+    const int penY = margin + tables.lineHeight - tables.base;  // the baseline, from the bottom
 
     if (!glfwInit()) {
         std::cerr << "glfwInit failed (is there a display?)\n";
@@ -132,14 +115,20 @@ int main(int argc, char** argv) {
     glfwMakeContextCurrent(window);
 
     FontRenderer renderer;
-    renderer.initialize(font.tables, {FontAtlas{atlas.width, atlas.height, 1, coverage.data()}});
+    if (!renderer.initialize(tables, loaded.atlases())) {
+        std::cerr << argv[1] << ": " << renderer.getErrorMessage() << '\n';
+        glfwDestroyWindow(window);
+        glfwTerminate();
+        return 1;
+    }
+    renderer.setTextEncoding(TextEncoding::utf8);
     // One unit per texel, each texel zoom pixels wide, origin bottom-left.
     renderer.setViewProjection(orthoMatrix(0, width / float(zoom), 0, height / float(zoom), -1, 1));
     renderer.setTextColor(1.0f, 0.9f, 0.3f, 1.0f);
     glViewport(0, 0, width, height);
     glClearColor(0.1f, 0.15f, 0.35f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
-    const int drawn = renderer.drawString(penX, penY, text);
+    const int drawn = renderer.drawString(float(penX), float(penY), text);
 
     std::vector<unsigned char> rgb(width * height * 3);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
@@ -147,14 +136,14 @@ int main(int argc, char** argv) {
     glfwSwapBuffers(window);
 
     int checked = 0;
-    const int wrong = countWrongTexels(font.tables, coverage, rgb, checked);
-    std::cout << "font \"" << font.face << "\" size " << font.size << ", atlas " << font.pages[0]
-              << " " << atlas.width << " x " << atlas.height << '\n'
-              << '"' << text << "\": " << drawn << " texels wide (measured "
-              << spheres::measureText(font.tables, text) << "), line height "
+    const int wrong = countWrongTexels(tables, page, rgb, width, penX, penY, checked);
+    std::cout << "font \"" << loaded.font.face << "\" size " << loaded.font.size << ", atlas "
+              << loaded.font.pages[0] << " " << page.width << " x " << page.height << '\n'
+              << '"' << text << "\": " << drawn << " texels wide (measured " << measured
+              << "), window " << width << " x " << height << ", line height "
               << renderer.getLineHeight() << '\n'
               << checked - wrong << " of " << checked << " glyph texels drawn as in the atlas\n";
-    const bool written = argc < 3 || writePpm(argv[2], rgb);
+    const bool written = argc < 3 || writePpm(argv[2], rgb, width, height);
     if (!written) {
         std::cerr << argv[2] << ": cannot write\n";
     }

@@ -1,12 +1,12 @@
 // The GL-free parts of spheres: a sphere built from the command line and its report, a vertex
 // moved by a matrix, a BMP file's size and centre pixel, and a string's width in the embedded
 // font.
+#include <spheres/font/EmbeddedFont.h>
+#include <spheres/font/FontDescriptor.h>
+#include <spheres/font/FontFile.h>
 #include <spheres/geometry/Sphere.h>
 #include <spheres/image/BmpReader.h>
 #include <spheres/math/Mat4.h>
-#include <spheres/text/EmbeddedFont.h>
-#include <spheres/text/FontDescriptor.h>
-#include <spheres/text/FontFile.h>
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,5 +1,6 @@
-#include <spheres/text/FontDescriptor.h>
+#include <spheres/font/FontDescriptor.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -43,10 +44,10 @@ bool isDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
-// Leading sign and digits, like atoi, but clamped to int16 instead of overflowing.
-std::int16_t parseSaturatedInt16(const std::string& text) {
-    constexpr std::int32_t maxValue = std::numeric_limits<std::int16_t>::max();
-    constexpr std::int32_t minValue = std::numeric_limits<std::int16_t>::min();
+// Leading sign and digits, like atoi, but clamped to int32 instead of overflowing.
+std::int32_t parseSaturatedInt32(const std::string& text) {
+    constexpr std::int64_t maxValue = std::numeric_limits<std::int32_t>::max();
+    constexpr std::int64_t minValue = std::numeric_limits<std::int32_t>::min();
     std::string::size_type pos = 0;
     bool negative = false;
     if (pos < text.size() && (text[pos] == '-' || text[pos] == '+')) {
@@ -54,21 +55,21 @@ std::int16_t parseSaturatedInt16(const std::string& text) {
         ++pos;
     }
     // Accumulating the magnitude up to maxValue + 1 covers both ends of the range.
-    std::int32_t magnitude = 0;
+    std::int64_t magnitude = 0;
     for (; pos < text.size() && isDigit(text[pos]); ++pos) {
         magnitude = magnitude * 10 + (text[pos] - '0');
         if (magnitude > maxValue + 1) {
             magnitude = maxValue + 1;
         }
     }
-    const std::int32_t value = negative ? -magnitude : magnitude;
-    if (value > maxValue) {
-        return static_cast<std::int16_t>(maxValue);
-    }
-    if (value < minValue) {
-        return static_cast<std::int16_t>(minValue);
-    }
-    return static_cast<std::int16_t>(value);
+    const std::int64_t value = negative ? -magnitude : magnitude;
+    return static_cast<std::int32_t>(std::clamp(value, minValue, maxValue));
+}
+
+std::int16_t saturateInt16(std::int32_t value) {
+    constexpr std::int32_t maxValue = std::numeric_limits<std::int16_t>::max();
+    constexpr std::int32_t minValue = std::numeric_limits<std::int16_t>::min();
+    return static_cast<std::int16_t>(std::clamp(value, minValue, maxValue));
 }
 
 float reciprocalOrZero(std::int16_t size) {
@@ -81,7 +82,8 @@ KeyValue readKeyValue(const std::string& word) {
     TokenScanner parts(word, "=");
     KeyValue result;
     result.key = parts.nextToken();
-    result.value = parseSaturatedInt16(parts.nextToken());
+    result.wideValue = parseSaturatedInt32(parts.nextToken());
+    result.value = saturateInt16(result.wideValue);
     return result;
 }
 
@@ -123,11 +125,11 @@ void FontTables::readCommonLine(TokenScanner& words) {
 }
 
 void FontTables::readCharLine(TokenScanner& words) {
-    std::int16_t id = 0;
+    std::int32_t id = 0;
     for (std::string word = words.nextToken(); !word.empty(); word = words.nextToken()) {
         const KeyValue pair = readKeyValue(word);
         if (pair.key == "id") {
-            id = pair.value;
+            id = pair.wideValue;
             glyphs[id] = Glyph();
             continue;
         }
@@ -156,14 +158,14 @@ void FontTables::readCharLine(TokenScanner& words) {
 }
 
 void FontTables::readKerningLine(TokenScanner& words) {
-    std::int16_t first = 0;
-    std::int16_t second = 0;
+    std::int32_t first = 0;
+    std::int32_t second = 0;
     for (std::string word = words.nextToken(); !word.empty(); word = words.nextToken()) {
         const KeyValue pair = readKeyValue(word);
         if (pair.key == "first") {
-            first = pair.value;
+            first = pair.wideValue;
         } else if (pair.key == "second") {
-            second = pair.value;
+            second = pair.wideValue;
         } else if (pair.key == "amount") {
             kerningPairs[KerningKey(first, second)] = pair.value;
         }
@@ -185,13 +187,70 @@ void FontTables::computeTexCoords() {
 
 std::int64_t FontTables::measureAdvance(const char* text) {
     std::int64_t sum = 0;
-    std::int16_t previous = 0;
+    std::int32_t previous = 0;
     for (const char* cursor = text; *cursor != '\0'; ++cursor) {
-        const std::int16_t id = static_cast<unsigned char>(*cursor);
+        const std::int32_t id = static_cast<unsigned char>(*cursor);
         sum += kerningPairs[KerningKey(previous, id)] + glyphs[id].xadvance;
         previous = id;
     }
     return sum;
+}
+
+std::int64_t FontTables::measureAdvance(std::string_view text, TextEncoding encoding) const {
+    std::int64_t sum = 0;
+    std::int32_t previous = 0;
+    for (std::size_t position = 0; position < text.size();) {
+        const std::int32_t id = nextCharacter(text, position, encoding);
+        const auto kerning = kerningPairs.find(KerningKey(previous, id));
+        const auto glyph = glyphs.find(id);
+        sum += (kerning != kerningPairs.end() ? kerning->second : 0) +
+               (glyph != glyphs.end() ? glyph->second.xadvance : 0);
+        previous = id;
+    }
+    return sum;
+}
+
+std::int32_t nextCharacter(std::string_view text, std::size_t& position, TextEncoding encoding) {
+    const unsigned char lead = static_cast<unsigned char>(text[position++]);
+    if (encoding == TextEncoding::latin1 || lead < 0x80) {
+        return lead;
+    }
+    // The lead byte gives the length and the range of the second byte, which rules out
+    // overlong forms (E0, F0), surrogates (ED) and values above U+10FFFF (F4).
+    int length = 0;
+    std::int32_t value = 0;
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        value = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        value = lead & 0x0F;
+        low = lead == 0xE0 ? 0xA0 : low;
+        high = lead == 0xED ? 0x9F : high;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        value = lead & 0x07;
+        low = lead == 0xF0 ? 0x90 : low;
+        high = lead == 0xF4 ? 0x8F : high;
+    } else {
+        return replacementCharacter;
+    }
+    for (int i = 1; i < length; ++i) {
+        if (position >= text.size()) {
+            return replacementCharacter;
+        }
+        const unsigned char next = static_cast<unsigned char>(text[position]);
+        if (next < low || next > high) {
+            return replacementCharacter;
+        }
+        value = value << 6 | (next & 0x3F);
+        ++position;
+        low = 0x80;
+        high = 0xBF;
+    }
+    return value;
 }
 
 int scaledWidth(std::int64_t advance, float scale) {

@@ -1,6 +1,12 @@
-#include <spheres/text/FontFile.h>
+#include <spheres/font/FontFile.h>
 
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <utility>
+
+#include <spheres/image/BmpReader.h>
+#include <spheres/image/BmpRgba.h>
 
 namespace spheres {
 
@@ -132,8 +138,136 @@ FontFile parseFont(const std::string& text) {
     return font;
 }
 
-int measureText(FontTables& tables, const char* text, float scaleX) {
-    return text == nullptr ? 0 : scaledWidth(tables.measureAdvance(text), scaleX);
+int measureText(const FontTables& tables, std::string_view text, TextEncoding encoding,
+                float scaleX) {
+    return scaledWidth(tables.measureAdvance(text, encoding), scaleX);
+}
+
+int measureText(const FontTables& tables, const char* text, float scaleX) {
+    return text == nullptr
+               ? 0
+               : measureText(tables, std::string_view(text), TextEncoding::latin1, scaleX);
+}
+
+std::vector<FontAtlas> LoadedFont::atlases() const {
+    std::vector<FontAtlas> views;
+    for (const FontPage& page : pages) {
+        views.push_back(page.atlas());
+    }
+    return views;
+}
+
+namespace {
+
+std::string sizeText(int width, int height) {
+    return std::to_string(width) + " x " + std::to_string(height);
+}
+
+// One page file into `page`; false with `error` and `what` (the part of the message after the
+// page's name) when it is refused.
+bool loadPage(const std::string& path, const FontTables& tables, FontPage& page, FontError& error,
+              std::string& what) {
+    BmpReader reader;
+    if (!reader.load(path)) {
+        error = FontError::pageUnreadable;
+        what = "cannot be read: " + reader.getErrorMessage();
+        return false;
+    }
+    const int width = reader.getWidth();
+    const int height = reader.getHeight();
+    if (width != tables.scaleW || height != tables.scaleH) {
+        error = FontError::pageSize;
+        what = "is " + sizeText(width, height) + " pixels, not scaleW x scaleH, " +
+               sizeText(tables.scaleW, tables.scaleH);
+        return false;
+    }
+    page.width = width;
+    page.height = height;
+    const std::size_t texels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    if (reader.getBitCount() == 32) {
+        // The fourth byte is the alpha, which the RGBA decoder sets to opaque for this layout.
+        page.channels = 4;
+        page.pixels.assign(reader.getPixelsRgb(), reader.getPixelsRgb() + texels * 4);
+        return true;
+    }
+    if (reader.getBitCount() != 8) {
+        error = FontError::pageFormat;
+        what = "has " + std::to_string(reader.getBitCount()) +
+               " bits per pixel; a page is 8-bit grey or 32-bit RGBA";
+        return false;
+    }
+    // The grey of each index comes from the palette, which only the RGBA decoder applies.
+    const RgbaImage rgba = loadBmpRgba(path);
+    if (!rgba.ok()) {
+        error = FontError::pageUnreadable;
+        what = "cannot be read: " + rgba.errorMessage;
+        return false;
+    }
+    page.channels = 1;
+    page.pixels.resize(texels);
+    for (std::size_t i = 0; i < texels; ++i) {
+        const std::uint8_t* texel = rgba.pixels.data() + 4 * i;
+        if (texel[0] != texel[1] || texel[1] != texel[2]) {
+            error = FontError::pageFormat;
+            what = "has a palette that is not grey; an 8-bit page holds coverage as grey";
+            page = FontPage();
+            return false;
+        }
+        page.pixels[i] = texel[0];
+    }
+    return true;
+}
+
+}  // namespace
+
+LoadedFont loadFont(const std::string& fntPath) {
+    LoadedFont loaded;
+    FontFile& font = loaded.font;
+    // A folder opens on some systems and then reads as nothing; a FIFO could block the open.
+    std::error_code ignored;
+    std::ifstream file;
+    if (std::filesystem::is_regular_file(fntPath, ignored)) {
+        file.open(fntPath, std::ios::binary);
+    }
+    std::ostringstream content;
+    if (file) {
+        content << file.rdbuf();
+    }
+    if (!file.is_open() || file.bad()) {
+        font.error = FontError::unreadable;
+        font.errorMessage = fntPath + ": cannot be read";
+        return loaded;
+    }
+    font = parseFont(content.str());
+    if (!font.ok()) {
+        font.errorMessage = fntPath + ": " + font.errorMessage;
+        return loaded;
+    }
+    if (font.pages.empty()) {
+        font.error = FontError::pageMissing;
+        font.errorMessage = fntPath + ": no page line names an atlas page";
+        return loaded;
+    }
+    const std::filesystem::path folder = std::filesystem::path(fntPath).parent_path();
+    for (std::size_t id = 0; id < font.pages.size(); ++id) {
+        const std::string pageName = "page " + std::to_string(id);
+        if (font.pages[id].empty()) {
+            font.error = FontError::pageMissing;
+            font.errorMessage = fntPath + ": " + pageName + " has no page line with a file name";
+            loaded.pages.clear();
+            return loaded;
+        }
+        const std::string path = (folder / font.pages[id]).string();
+        FontPage page;
+        std::string what;
+        if (!loadPage(path, font.tables, page, font.error, what)) {
+            font.errorMessage = fntPath + ": " + pageName + " (" + path + ") " + what;
+            loaded.pages.clear();
+            return loaded;
+        }
+        loaded.pages.push_back(std::move(page));
+    }
+    return loaded;
 }
 
 }  // namespace spheres

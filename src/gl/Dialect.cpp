@@ -1,8 +1,16 @@
 #include <spheres/gl/Dialect.h>
 
+#include <epoxy/gl.h>
+
 #include <cstddef>
+#include <cstdint>
+#include <type_traits>
 
 namespace spheres {
+
+// The header spells GL's types as fixed-width integers; the definitions below use GL's names.
+static_assert(std::is_same_v<GLuint, std::uint32_t> && std::is_same_v<GLsizei, std::int32_t> &&
+              std::is_same_v<GLfloat, float> && sizeof(GLsizeiptr) == sizeof(std::ptrdiff_t));
 
 namespace {
 
@@ -66,7 +74,7 @@ void setPolygonMode(PolygonMode mode) {
     currentMode = mode;
 }
 
-void uploadTriangleIndices(GLsizeiptr bytes, const GLuint* indices, EdgeScratch& scratch) {
+void uploadTriangleIndices(std::ptrdiff_t bytes, const GLuint* indices, EdgeScratch& scratch) {
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, bytes, indices, GL_STATIC_DRAW);
     // One entry per element buffer; a list now in another buffer is no longer found by the old.
     const GLuint triangles = boundElementBuffer();
@@ -148,7 +156,7 @@ void setPolygonMode(PolygonMode mode) {
     glPolygonMode(GL_FRONT_AND_BACK, glMode);
 }
 
-void uploadTriangleIndices(GLsizeiptr bytes, const GLuint* indices, EdgeScratch& /*scratch*/) {
+void uploadTriangleIndices(std::ptrdiff_t bytes, const GLuint* indices, EdgeScratch& /*scratch*/) {
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, bytes, indices, GL_STATIC_DRAW);
 }
 

@@ -1,7 +1,10 @@
 #include <spheres/gl/Shader.h>
 
+#include <epoxy/gl.h>
+
 #include <algorithm>
 #include <iostream>
+#include <string>
 
 namespace spheres {
 
@@ -26,16 +29,24 @@ bool programLinked(GLuint program) {
     return status == GL_TRUE;
 }
 
-void printShaderLog(GLuint shader, const char* header, GLsizei available) {
+std::string shaderLogText(GLuint shader, const char* header, GLsizei available) {
     char log[logBufferSize] = {};
     glGetShaderInfoLog(shader, std::clamp<GLsizei>(available, 0, logBufferSize), nullptr, log);
-    std::cout << header << log << std::endl;
+    return std::string(header) + log + "\n";
+}
+
+std::string programLogText(GLuint program) {
+    char log[logBufferSize] = {};
+    glGetProgramInfoLog(program, logBufferSize, nullptr, log);
+    return std::string("===== GLSL Program Log =====\n") + log + "\n";
+}
+
+void printShaderLog(GLuint shader, const char* header, GLsizei available) {
+    std::cout << shaderLogText(shader, header, available) << std::flush;
 }
 
 void printProgramLog(GLuint program) {
-    char log[logBufferSize] = {};
-    glGetProgramInfoLog(program, logBufferSize, nullptr, log);
-    std::cout << "===== GLSL Program Log =====\n" << log << std::endl;
+    std::cout << programLogText(program) << std::flush;
 }
 
 }  // namespace spheres

@@ -5,12 +5,18 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <iostream>
+#include <new>
+#include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
+#include <spheres/font/EmbeddedFont.h>
+#include <spheres/font/FontFile.h>
 #include <spheres/gl/Dialect.h>
 #include <spheres/gl/Shader.h>
-#include <spheres/text/EmbeddedFont.h>
-#include <spheres/text/FontFile.h>
 
 namespace spheres {
 
@@ -51,15 +57,8 @@ constexpr GLsizei quadStride = floatsPerVertex * sizeof(float);
 // The one quad every glyph draw fills and uploads: four vertices as a triangle strip.
 float quadScratch[quadFloats] = {};
 
-// A stage that did not compile prints its log; the sequence goes on.
-void checkCompiled(GLuint shader, const char* header) {
-    if (shaderCompiled(shader)) {
-        return;
-    }
-    GLint length = 0;
-    glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
-    printShaderLog(shader, header, length);
-}
+// What a lookup without an inserted record finds.
+const Glyph noGlyph;
 
 // The scratch quad moved by `model` onto the end of `quads`: what the shader would make of it
 // with the model in its matrix. The model is affine, so w stays 1.
@@ -86,17 +85,89 @@ void setQuadVertex(int index, float x, float y, float s, float t) {
 
 FontRenderer::FontRenderer(GlApi glApi) : api(glApi) {}
 
+// Every member moves or copies as it is; the GL names are then taken from the source, so that
+// its release deletes nothing.
+FontRenderer::FontRenderer(FontRenderer&& other) noexcept
+    : api(other.api),
+      tables(std::move(other.tables)),
+      pageTextures(std::move(other.pageTextures)),
+      quadVbo(std::exchange(other.quadVbo, 0)),
+      quadVao(std::exchange(other.quadVao, 0)),
+      fontProgram(std::exchange(other.fontProgram, 0)),
+      locMatrixModelViewProjection(other.locMatrixModelViewProjection),
+      locMaterialDiffuse(other.locMaterialDiffuse),
+      locMap0(other.locMap0),
+      scaleX(other.scaleX),
+      scaleY(other.scaleY),
+      angle(other.angle),
+      viewProjection(other.viewProjection),
+      quadBatch(std::exchange(other.quadBatch, QuadBatch())),
+      batching(std::exchange(other.batching, false)),
+      batchQuads(std::move(other.batchQuads)),
+      batchTexture(std::exchange(other.batchTexture, 0)),
+      batchViewProjection(other.batchViewProjection),
+      textEncoding(other.textEncoding),
+      messageCallback(std::move(other.messageCallback)),
+      messagesToStandardOutput(other.messagesToStandardOutput),
+      errorMessage(std::move(other.errorMessage)) {
+    std::copy(other.color, other.color + 4, color);
+    std::copy(other.batchColor, other.batchColor + 4, batchColor);
+    other.pageTextures.clear();
+    other.tables = FontTables();
+    other.batchQuads.clear();
+}
+
+FontRenderer& FontRenderer::operator=(FontRenderer&& other) noexcept {
+    if (this != &other) {
+        release();
+        this->~FontRenderer();
+        new (this) FontRenderer(std::move(other));
+    }
+    return *this;
+}
+
 void FontRenderer::release() {
     batching = false;
     batchQuads = std::vector<float>();
     releaseTexturesAndTables();
     quadBatch.release();
-    glDeleteBuffers(1, &quadVbo);
-    glDeleteVertexArrays(1, &quadVao);
-    glDeleteProgram(fontProgram);
+    // Names of 0 are skipped rather than passed on: without a context even a call that would
+    // do nothing goes to a function pointer libepoxy cannot resolve.
+    if (quadVbo != 0) {
+        glDeleteBuffers(1, &quadVbo);
+    }
+    if (quadVao != 0) {
+        glDeleteVertexArrays(1, &quadVao);
+    }
+    if (fontProgram != 0) {
+        glDeleteProgram(fontProgram);
+    }
     quadVbo = 0;
     quadVao = 0;
     fontProgram = 0;
+}
+
+void FontRenderer::setMessageCallback(FontMessageCallback callback) {
+    messageCallback = std::move(callback);
+    messagesToStandardOutput = false;
+}
+
+void FontRenderer::report(const std::string& message) const {
+    if (messagesToStandardOutput) {
+        std::cout << message << std::flush;
+    } else if (messageCallback) {
+        messageCallback(message);
+    }
+}
+
+// A stage that did not compile reports its log; the sequence goes on.
+void FontRenderer::checkCompiled(GLuint shader, const char* header) {
+    if (shaderCompiled(shader)) {
+        return;
+    }
+    GLint length = 0;
+    glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
+    report(shaderLogText(shader, header, length));
 }
 
 bool FontRenderer::initialize() {
@@ -110,13 +181,56 @@ bool FontRenderer::initialize() {
     return true;
 }
 
-bool FontRenderer::initialize(const FontTables& font, const std::vector<FontAtlas>& pages) {
-    for (const FontAtlas& page : pages) {
-        const bool rgba = page.channels == 4 && api == GlApi::desktop;
-        if (page.pixels == nullptr || page.width <= 0 || page.height <= 0 ||
-            (page.channels != 1 && !rgba)) {
-            return false;
+namespace {
+
+std::string sizeText(int width, int height) {
+    return std::to_string(width) + " x " + std::to_string(height);
+}
+
+// Why `pages` cannot be the atlas of `font`, or an empty text when they can.
+std::string refusePages(const FontTables& font, const std::vector<FontAtlas>& pages, GlApi api) {
+    if (pages.empty()) {
+        return "no atlas page: a font needs at least page 0";
+    }
+    for (std::size_t index = 0; index < pages.size(); ++index) {
+        const FontAtlas& page = pages[index];
+        const std::string name = "atlas page " + std::to_string(index);
+        if (page.pixels == nullptr) {
+            return name + " has no pixels";
         }
+        if (page.channels != 1 && page.channels != 4) {
+            return name + " has " + std::to_string(page.channels) +
+                   " channels; a page has 1 (coverage) or 4 (RGBA)";
+        }
+        if (page.channels == 4 && api == GlApi::es) {
+            return name + " has 4 channels; the OpenGL ES renderer draws 1 (coverage) only";
+        }
+        if (page.width <= 0 || page.height <= 0) {
+            return name + " is " + sizeText(page.width, page.height) + " texels: it has none";
+        }
+        if (page.width != font.scaleW || page.height != font.scaleH) {
+            return name + " is " + sizeText(page.width, page.height) +
+                   " texels, not the font's scaleW x scaleH, " + sizeText(font.scaleW, font.scaleH);
+        }
+    }
+    return std::string();
+}
+
+}  // namespace
+
+bool FontRenderer::initialize(const FontTables& font, const std::vector<FontAtlas>& pages) {
+    errorMessage = refusePages(font, pages, api);
+    if (errorMessage.empty()) {
+        GLint largest = 0;
+        glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
+        if (font.scaleW > largest || font.scaleH > largest) {
+            errorMessage = "the atlas is " + sizeText(font.scaleW, font.scaleH) +
+                           " texels, larger than this context's largest texture, " +
+                           sizeText(largest, largest);
+        }
+    }
+    if (!errorMessage.empty()) {
+        return false;
     }
     buildFontProgram();
     createQuadObjects();
@@ -163,7 +277,7 @@ bool FontRenderer::buildFontProgram() {
     if (programLinked(fontProgram)) {
         return true;
     }
-    printProgramLog(fontProgram);
+    report(programLogText(fontProgram));
     return false;
 }
 
@@ -224,12 +338,20 @@ void FontRenderer::releaseTexturesAndTables() {
     tables.glyphs.clear();
 }
 
-const Glyph& FontRenderer::lookUpGlyph(std::int16_t id) {
-    return tables.glyphs[id];
+const Glyph& FontRenderer::lookUpGlyph(std::int32_t id) {
+    if (textEncoding == TextEncoding::latin1) {
+        return tables.glyphs[id];
+    }
+    const auto found = tables.glyphs.find(id);
+    return found != tables.glyphs.end() ? found->second : noGlyph;
 }
 
-std::int16_t FontRenderer::lookUpKerning(std::int16_t previous, std::int16_t id) {
-    return tables.kerningPairs[KerningKey(previous, id)];
+int FontRenderer::lookUpKerning(std::int32_t previous, std::int32_t id) {
+    if (textEncoding == TextEncoding::latin1) {
+        return tables.kerningPairs[KerningKey(previous, id)];
+    }
+    const auto found = tables.kerningPairs.find(KerningKey(previous, id));
+    return found != tables.kerningPairs.end() ? found->second : 0;
 }
 
 int FontRenderer::drawString(float x, float y, const char* text) {
@@ -253,9 +375,10 @@ int FontRenderer::drawString(float x, float y, const char* text) {
 
     // 64 bits and a saturated result: no overflow however long the text.
     std::int64_t pen = 0;
-    std::int16_t previous = 0;
-    for (const char* cursor = text; *cursor != '\0'; ++cursor) {
-        std::int16_t id = static_cast<unsigned char>(*cursor);
+    std::int32_t previous = 0;
+    const std::string_view characters(text);
+    for (std::size_t position = 0; position < characters.size();) {
+        const std::int32_t id = nextCharacter(characters, position, textEncoding);
         const Glyph& glyph = lookUpGlyph(id);
         int kerning = lookUpKerning(previous, id);
 
@@ -339,7 +462,13 @@ void FontRenderer::drawBatch() {
 }
 
 int FontRenderer::measureString(const char* text) {
-    return measureText(tables, text, scaleX);
+    if (text == nullptr) {
+        return 0;
+    }
+    if (textEncoding == TextEncoding::latin1) {
+        return scaledWidth(tables.measureAdvance(text), scaleX);
+    }
+    return measureText(tables, text, textEncoding, scaleX);
 }
 
 void FontRenderer::setTextColor(float r, float g, float b, float a) {

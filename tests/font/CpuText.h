@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include <spheres/text/EmbeddedFont.h>
-#include <spheres/text/FontDescriptor.h>
+#include <spheres/font/EmbeddedFont.h>
+#include <spheres/font/FontDescriptor.h>
 
 struct CoverageImage {
     int width = 0;

@@ -10,8 +10,8 @@
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb_image_write.h>
 
-#include <spheres/text/EmbeddedFont.h>
-#include <spheres/text/FontDescriptor.h>
+#include <spheres/font/EmbeddedFont.h>
+#include <spheres/font/FontDescriptor.h>
 #include "CpuText.h"
 
 using namespace spheres;

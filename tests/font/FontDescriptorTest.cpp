@@ -1,12 +1,16 @@
-#include <spheres/text/FontDescriptor.h>
+#include <spheres/font/FontDescriptor.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 using namespace spheres;
@@ -305,3 +309,90 @@ TEST(ScaledWidth, RoundsByTruncationAndSaturatesAtTheIntRange) {
 }
 
 }  // namespace
+
+// Ids are code points: ids past the int16 range stay apart, and so do pairs of them.
+TEST(ReadDescriptor, KeepsIdsBeyondSixteenBitsApart) {
+    FontTables tables;
+    tables.readDescriptor(
+        "char id=40000 xadvance=3\nchar id=128512 xadvance=5\nchar id=32767 xadvance=7\n"
+        "kerning first=128512 second=40000 amount=-2\n"
+        "kerning first=40000 second=128512 amount=4\n");
+    ASSERT_EQ(tables.glyphs.size(), 3u);
+    EXPECT_EQ(tables.glyphs.at(40000).xadvance, 3);
+    EXPECT_EQ(tables.glyphs.at(128512).xadvance, 5);
+    EXPECT_EQ(tables.glyphs.at(32767).xadvance, 7);
+    EXPECT_EQ(tables.kerningPairs.at(KerningKey(128512, 40000)), -2);
+    EXPECT_EQ(tables.kerningPairs.at(KerningKey(40000, 128512)), 4);
+    // The fields stay 16-bit; only the ids widen, saturating at the int32 range.
+    EXPECT_EQ(readKeyValue("id=99999999999").wideValue, std::numeric_limits<std::int32_t>::max());
+    EXPECT_EQ(readKeyValue("id=-99999999999").wideValue, std::numeric_limits<std::int32_t>::min());
+    EXPECT_EQ(readKeyValue("x=40000").value, 32767);
+}
+
+// Each case: the bytes, and the characters read from them with where each one ends.
+struct Utf8Case {
+    const char* name;
+    std::string bytes;
+    std::vector<std::pair<std::int32_t, std::size_t>> characters;
+};
+
+class NextCharacter : public ::testing::TestWithParam<Utf8Case> {};
+
+TEST_P(NextCharacter, ReadsUtf8StrictlyAndStaysInsideTheText) {
+    const Utf8Case& c = GetParam();
+    // A copy in memory of its own, so that a read past the end is the sanitizer's to see.
+    const std::unique_ptr<char[]> exact(new char[c.bytes.size()]);
+    std::copy(c.bytes.begin(), c.bytes.end(), exact.get());
+    const std::string_view text(exact.get(), c.bytes.size());
+    std::vector<std::pair<std::int32_t, std::size_t>> read;
+    for (std::size_t position = 0; position < text.size();) {
+        const std::int32_t character = nextCharacter(text, position, TextEncoding::utf8);
+        read.emplace_back(character, position);
+    }
+    EXPECT_EQ(read, c.characters) << c.name;
+}
+
+constexpr std::int32_t fffd = replacementCharacter;
+INSTANTIATE_TEST_SUITE_P(
+    Sequences, NextCharacter,
+    ::testing::Values(
+        Utf8Case{"Ascii", "Az", {{'A', 1}, {'z', 2}}},
+        Utf8Case{"TwoBytes", "\xC3\xA9", {{0xE9, 2}}},
+        Utf8Case{"ThreeBytes", "\xE2\x82\xAC", {{0x20AC, 3}}},
+        Utf8Case{"FourBytes", "\xF0\x9F\x98\x80", {{0x1F600, 4}}},
+        Utf8Case{"Largest", "\xF4\x8F\xBF\xBF", {{0x10FFFF, 4}}},
+        Utf8Case{"LoneContinuation", "\x80z", {{fffd, 1}, {'z', 2}}},
+        Utf8Case{"OverlongTwo", "\xC0\xAF", {{fffd, 1}, {fffd, 2}}},
+        Utf8Case{"OverlongThree", "\xE0\x80\xAF", {{fffd, 1}, {fffd, 2}, {fffd, 3}}},
+        Utf8Case{"Surrogate", "\xED\xA0\x80", {{fffd, 1}, {fffd, 2}, {fffd, 3}}},
+        Utf8Case{"AboveUnicode", "\xF4\x90\x80\x80", {{fffd, 1}, {fffd, 2}, {fffd, 3}, {fffd, 4}}},
+        Utf8Case{"InterruptedByAscii", "\xE2\x82z", {{fffd, 2}, {'z', 3}}},
+        Utf8Case{"CutShortAtTheEnd", "a\xF0\x9F\x98", {{'a', 1}, {fffd, 4}}},
+        Utf8Case{"LeadAtTheEnd", "\xC3", {{fffd, 1}}},
+        Utf8Case{"NeverALead", "\xFF\xFE", {{fffd, 1}, {fffd, 2}}}),
+    [](const ::testing::TestParamInfo<Utf8Case>& info) { return std::string(info.param.name); });
+
+TEST(NextCharacter, Latin1IsOneCodePerByte) {
+    const std::string_view text("\xC3\xA9");
+    std::size_t position = 0;
+    EXPECT_EQ(nextCharacter(text, position, TextEncoding::latin1), 0xC3);
+    EXPECT_EQ(nextCharacter(text, position, TextEncoding::latin1), 0xA9);
+    EXPECT_EQ(position, 2u);
+}
+
+TEST(MeasureAdvance, Utf8ChangesNothingAndKernsCodePoints) {
+    FontTables tables;
+    tables.readDescriptor(
+        "char id=8364 xadvance=9\nchar id=128512 xadvance=12\nchar id=65533 xadvance=4\n"
+        "kerning first=8364 second=128512 amount=-3\n");
+    const FontTables before = tables;
+    const FontTables& readOnly = tables;
+    EXPECT_EQ(readOnly.measureAdvance("\xE2\x82\xAC\xF0\x9F\x98\x80", TextEncoding::utf8),
+              9 - 3 + 12);
+    // An invalid byte measures as U+FFFD; a character without a record as nothing.
+    EXPECT_EQ(readOnly.measureAdvance("\xFF"
+                                      "A",
+                                      TextEncoding::utf8),
+              4);
+    EXPECT_EQ(describe(tables), describe(before));
+}

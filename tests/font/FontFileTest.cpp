@@ -1,13 +1,13 @@
 // A reuser's own font: the parse entry point with the info and page lines and its refusals,
 // and the GL-free measure.
-#include <spheres/text/FontFile.h>
+#include <spheres/font/FontFile.h>
 
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <string>
 
-#include <spheres/text/EmbeddedFont.h>
+#include <spheres/font/EmbeddedFont.h>
 
 using namespace spheres;
 
@@ -106,7 +106,7 @@ TEST(ParseFont, QuoteLeftOpenRunsToTheEndOfTheLine) {
 
 // --- measureText ---
 
-FontTables oneGlyph(std::int16_t id, std::int16_t advance) {
+FontTables oneGlyph(std::int32_t id, std::int16_t advance) {
     FontTables tables;
     tables.glyphs[id].xadvance = advance;
     return tables;
@@ -128,15 +128,24 @@ TEST(MeasureText, SumsAdvancesAndKerning) {
     EXPECT_EQ(measureText(kerned, "AA", 0.5f), 9);
 }
 
-TEST(MeasureText, MissingCharactersAndPairsGetZeroRecords) {
-    FontTables tables = oneGlyph('A', 10);
+TEST(MeasureText, ConstTablesStayUnchanged) {
+    const FontTables tables = oneGlyph('A', 10);
+    const FontTables before = tables;
+    // A tab has no record and no pair: it counts as zero and adds nothing to the tables.
     EXPECT_EQ(measureText(tables, "A\tA"), 20);
-    EXPECT_EQ(tables.glyphs.count('\t'), 1u);
-    EXPECT_EQ(tables.glyphs.at('\t').xadvance, 0);
-    EXPECT_EQ(tables.kerningPairs.size(), 3u);  // (0, A), (A, tab), (tab, A)
-    // Bytes above 127 are ids 128-255, not negative ones.
-    measureText(tables, "\xE9");
-    EXPECT_EQ(tables.glyphs.count(0xE9), 1u);
+    EXPECT_EQ(measureText(tables, "A\xE9", TextEncoding::utf8), 10);
+    EXPECT_EQ(tables.glyphs.size(), before.glyphs.size());
+    EXPECT_TRUE(tables.kerningPairs.empty());
+}
+
+TEST(MeasureText, BytesAboveAsciiAreLatin1UnlessUtf8) {
+    FontTables tables = oneGlyph(0xE9, 7);  // e with acute
+    tables.glyphs[0xC3].xadvance = 100;     // the first byte of its UTF-8 form
+    tables.glyphs[0x20AC].xadvance = 9;     // the euro sign
+    EXPECT_EQ(measureText(tables, "\xE9"), 7);
+    EXPECT_EQ(measureText(tables, "\xC3\xA9"), 100);
+    EXPECT_EQ(measureText(tables, "\xC3\xA9", TextEncoding::utf8), 7);
+    EXPECT_EQ(measureText(tables, "\xE2\x82\xAC\xC3\xA9", TextEncoding::utf8), 16);
 }
 
 TEST(MeasureText, StopsAtTheIntRange) {

@@ -82,7 +82,18 @@ package)
         fail "the library-only build of spheres linked more or less than its libraries"
     echo "library-only build of spheres: $(steps "$work/spheres-build.log") steps"
     step "$work/spheres-install.log" cmake --install "$work/spheres" --prefix "$work/prefix"
-    parent_args=(-DSPHERES_WAY=package -DCMAKE_PREFIX_PATH="$work/prefix")
+    # A Debug build beside it in the same prefix: the parent, as RelWithDebInfo, must still
+    # take the Release libraries, and each configuration keep its own pkg-config file.
+    step "$work/debug-configure.log" cmake -S "$source" -B "$work/spheres-debug" \
+        "${cmake_args[@]}" -DCMAKE_BUILD_TYPE=Debug -DBUILD_SHARED_LIBS=ON \
+        -DSPHERES_BUILD_DEMO=OFF -DSPHERES_BUILD_TESTS=OFF
+    step "$work/debug-build.log" cmake --build "$work/spheres-debug"
+    step "$work/debug-install.log" cmake --install "$work/spheres-debug" --prefix "$work/prefix"
+    pc_dir=$(dirname "$(find "$work/prefix" -name spheres.pc)")
+    grep -q -- "-lspheres_font " "$pc_dir/spheres.pc" || fail "spheres.pc does not name Release"
+    grep -q -- "-lspheres_fontd " "$pc_dir/spheres-debug.pc" || fail "no Debug spheres-debug.pc"
+    parent_args=(-DSPHERES_WAY=package -DCMAKE_PREFIX_PATH="$work/prefix"
+        -DCMAKE_BUILD_TYPE=RelWithDebInfo)
     ;;
 *)
     fail "unknown way $way"
@@ -153,7 +164,8 @@ if [[ $way == shared || $way == package ]]; then
         fail "the program loads libspheres_geometry.so.2 from '$loaded', not $library"
     # Only the declared interface leaves a library; standard templates instantiated for it
     # do too.
-    for so in $(find "$where" -name 'libspheres_*.so.2.0.0'); do
+    # The Release libraries: a Debug build's also export the std templates it does not inline.
+    for so in $(find "$where" -name 'libspheres_*.so.2.0.0' ! -name '*d.so.2.0.0'); do
         if nm -D --defined-only "$so" | c++filt | cut -d' ' -f3- |
             grep -Ev '^((const |void |unsigned |[a-z]+ )?spheres::|(void )?std::)' |
             grep -Ev '^(_init|_fini)$' >"$work/exported.txt"; then

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include <spheres/font/FontFile.h>
 #include <spheres/math/Mat4.h>
-#include <spheres/text/FontFile.h>
 #include <spheres/text/FontRenderer.h>
 #include "GlTestContext.h"
 #include "TextPicture.h"
@@ -124,27 +124,120 @@ TEST_F(FontPixelTest, RgbaPageDrawsItsColours) {
     EXPECT_EQ(actual.at(51, 32)[0], 0);
 }
 
-TEST_F(FontPixelTest, PagesThatCannotBeUploadedChangeNothing) {
+TEST_F(FontPixelTest, PagesThatCannotBeTheAtlasChangeNothingAndSayWhy) {
     const spheres::FontFile own = spheres::parseFont(ownFont);
-    const std::vector<FontAtlas> refused[] = {
-        {FontAtlas{7, 3, 1, nullptr}},
-        {FontAtlas{0, 3, 1, ownAtlas}},
-        {FontAtlas{7, -3, 1, ownAtlas}},
-        {FontAtlas{7, 3, 1, ownAtlas}, FontAtlas{7, 1, 3, ownAtlas}},
+    const std::uint8_t narrow[6 * 3] = {};
+    const std::uint8_t wide[8 * 3] = {};
+    struct Case {
+        std::vector<FontAtlas> pages;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {{}, "no atlas page"},
+        {{FontAtlas{7, 3, 1, nullptr}}, "atlas page 0 has no pixels"},
+        {{FontAtlas{8, 3, 1, wide}},
+         "atlas page 0 is 8 x 3 texels, not the font's scaleW x scaleH, 7 x 3"},
+        {{FontAtlas{0, 3, 1, ownAtlas}}, "is 0 x 3 texels: it has none"},
+        {{FontAtlas{7, -3, 1, ownAtlas}}, "is 7 x -3 texels: it has none"},
+        // One texel short: read as the font's width, each row would start a texel off.
+        {{FontAtlas{6, 3, 1, narrow}}, "is 6 x 3 texels"},
+        {{FontAtlas{7, 3, 1, ownAtlas}, FontAtlas{7, 1, 3, ownAtlas}},
+         "atlas page 1 has 3 channels"},
     };
     const GLuint atlas = font.getPageTextures().at(0);
-    for (const std::vector<FontAtlas>& pages : refused) {
-        EXPECT_FALSE(font.initialize(own.tables, pages));
+    for (const Case& c : cases) {
+        EXPECT_FALSE(font.initialize(own.tables, c.pages)) << c.reason;
+        EXPECT_NE(font.getErrorMessage().find(c.reason), std::string::npos)
+            << '"' << font.getErrorMessage() << "\" lacks \"" << c.reason << '"';
         EXPECT_EQ(font.getPageTextures(), std::vector<std::uint32_t>{atlas});
         EXPECT_EQ(font.getLineHeight(), 20);
     }
+    // A font without a size of its own has no page it could match.
+    spheres::FontTables sizeless = own.tables;
+    sizeless.scaleW = 0;
+    EXPECT_FALSE(font.initialize(sizeless, {FontAtlas{0, 3, 1, ownAtlas}}));
+    EXPECT_NE(font.getErrorMessage().find("0 x 3 texels: it has none"), std::string::npos)
+        << font.getErrorMessage();
     // The ES shader reads one coverage channel, so an RGBA page is refused there (before any
     // GL call, so this desktop context serves).
     const std::uint8_t rgba[7 * 3 * 4] = {};
     FontRenderer es(GlApi::es);
     EXPECT_FALSE(es.initialize(own.tables, {FontAtlas{7, 3, 4, rgba}}));
+    EXPECT_NE(es.getErrorMessage().find("4 channels"), std::string::npos);
     EXPECT_TRUE(es.getPageTextures().empty());
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    ASSERT_TRUE(font.initialize(own.tables, {FontAtlas{7, 3, 1, ownAtlas}}));
+    EXPECT_EQ(font.getErrorMessage(), "");
+}
+
+// An atlas the context cannot hold would leave GL_INVALID_VALUE and invisible text.
+TEST_F(FontPixelTest, AtlasLargerThanTheContextTakesIsRefused) {
+    GLint largest = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
+    ASSERT_LT(largest, 32767);
+    FontTables tables;
+    tables.readDescriptor(
+        ("common lineHeight=4 base=3 scaleW=" + std::to_string(largest + 1) + " scaleH=1\n")
+            .c_str());
+    const std::vector<std::uint8_t> wide(static_cast<std::size_t>(largest) + 1);
+    EXPECT_FALSE(font.initialize(tables, {FontAtlas{largest + 1, 1, 1, wide.data()}}));
+    EXPECT_NE(font.getErrorMessage().find("larger than this context's largest texture, " +
+                                          std::to_string(largest)),
+              std::string::npos)
+        << font.getErrorMessage();
+    EXPECT_EQ(font.getLineHeight(), 20);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// Every pixel of the region the text lies in, and the ink the atlas gives.
+void expectSameText(Picture& expected, Picture& actual, int ink) {
+    EXPECT_EQ(std::count(expected.rgb.begin(), expected.rgb.end(), 255), ink);
+    for (int y = 25; y < 40; ++y) {
+        for (int x = 15; x < 50; ++x) {
+            EXPECT_EQ(actual.at(x, y)[1], expected.at(x, y)[1]) << x << ", " << y;
+        }
+    }
+}
+
+// Glyph ids past 16 bits, drawn from UTF-8: each code point its own record, the pixels those
+// of the atlas; an invalid byte draws the font's U+FFFD where it has one.
+TEST_F(FontPixelTest, Utf8DrawsCodePointsBeyondSixteenBits) {
+    const char* const wideFont =
+        "common lineHeight=4 base=3 scaleW=7 scaleH=3\n"
+        "char id=40000 x=0 y=0 width=3 height=3 xoffset=0 yoffset=0 xadvance=4 page=0\n"
+        "char id=128512 x=4 y=0 width=3 height=3 xoffset=0 yoffset=0 xadvance=5 page=0\n"
+        "char id=65533 x=4 y=0 width=3 height=3 xoffset=1 yoffset=0 xadvance=6 page=0\n"
+        "kerning first=40000 second=128512 amount=-1\n";
+    const spheres::FontFile own = spheres::parseFont(wideFont);
+    ASSERT_TRUE(font.initialize(own.tables, {FontAtlas{7, 3, 1, ownAtlas}}));
+    font.setTextEncoding(TextEncoding::utf8);
+    font.setTextColor(0, 1, 0, 1);
+    // U+9C40 (40000), U+1F600 (128512), a stray continuation byte, U+9C40 again.
+    const char* const text = "\xE9\xB1\x80\xF0\x9F\x98\x80\x80\xE9\xB1\x80";
+    const std::size_t sizeBefore = font.getTables().glyphs.size();
+    EXPECT_EQ(font.measureString(text), 4 - 1 + 5 + 6 + 4);
+    EXPECT_EQ(font.drawString(20, 30, text), 18);
+    EXPECT_EQ(font.getTables().glyphs.size(), sizeBefore);
+    EXPECT_TRUE(font.getTables().kerningPairs.size() == 1u);
+
+    const float green[3] = {0, 1, 0};
+    Picture expected(width, height);
+    pasteCharacters(expected, font.getTables(), 20, 30, {40000, 128512, 65533, 40000}, green,
+                    ownAtlas, 7);
+    Picture actual = readFramebuffer(width, height);
+    expectSameText(expected, actual, 4 * 5);
+
+    // Without a U+FFFD the stray byte draws and advances nothing.
+    spheres::FontFile bare = own;
+    bare.tables.glyphs.erase(replacementCharacter);
+    ASSERT_TRUE(font.initialize(bare.tables, {FontAtlas{7, 3, 1, ownAtlas}}));
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    EXPECT_EQ(font.drawString(20, 30, text), 4 - 1 + 5 + 4);
+    Picture withoutReplacement(width, height);
+    pasteCharacters(withoutReplacement, font.getTables(), 20, 30, {40000, 128512, 40000}, green,
+                    ownAtlas, 7);
+    Picture drawn = readFramebuffer(width, height);
+    expectSameText(withoutReplacement, drawn, 3 * 5);
 }
 
 // The compiled-in font comes back with initialize(), through the same steps.

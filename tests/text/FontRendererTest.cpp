@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include <spheres/font/EmbeddedFont.h>
 #include <spheres/math/Mat4.h>
-#include <spheres/text/EmbeddedFont.h>
 #include "GlTestContext.h"
 
 using namespace spheres;
@@ -443,6 +445,86 @@ TEST(FontRendererLifetime, DestroyedAfterGlfwTerminateMakesNoGlCallAndNoNoise) {
     font.reset();
     glfwSetErrorCallback(nullptr);
     EXPECT_EQ(glfwErrorCount, 0);
+}
+
+// A renderer never initialised holds no names, so its release needs no context at all (this
+// test makes none): a GL call here would abort inside libepoxy.
+TEST(FontRendererLifetime, ReleaseOfNothingNeedsNoContext) {
+    FontRenderer font;
+    font.release();
+    FontRenderer moved(std::move(font));
+    moved.release();
+    EXPECT_EQ(moved.getFontProgram(), 0u);
+}
+
+// A move hands the objects over; the source is left holding nothing, so that releasing both
+// deletes each object once. Assigning over a renderer releases its own objects first.
+TEST(FontRendererLifetime, MoveHandsTheObjectsOver) {
+    GlTestContext context;
+    REQUIRE_GL_CONTEXT(context);
+    FontRenderer first;
+    first.initialize();
+    const GLuint texture = first.getPageTextures().at(0);
+    const GLuint program = first.getFontProgram();
+
+    FontRenderer second(std::move(first));
+    EXPECT_EQ(second.getPageTextures(), std::vector<std::uint32_t>{texture});
+    EXPECT_EQ(second.getFontProgram(), program);
+    EXPECT_EQ(second.drawString(0, 0, "0.0 FPS"), 70);
+    EXPECT_EQ(first.getFontProgram(), 0u);
+    EXPECT_TRUE(first.getPageTextures().empty());
+    EXPECT_EQ(first.drawString(0, 0, "0.0 FPS"), 0);
+    first.release();
+    EXPECT_TRUE(glIsTexture(texture));
+    EXPECT_TRUE(glIsProgram(program));
+
+    FontRenderer third;
+    third.initialize();
+    const GLuint replaced = third.getPageTextures().at(0);
+    third = std::move(second);
+    EXPECT_FALSE(glIsTexture(replaced));
+    EXPECT_EQ(third.getPageTextures(), std::vector<std::uint32_t>{texture});
+    EXPECT_EQ(third.drawString(0, 0, "0.0 FPS"), 70);
+    third.release();
+    EXPECT_FALSE(glIsTexture(texture));
+    EXPECT_FALSE(glIsProgram(program));
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// Shader logs go to the caller's callback, in the text and order the demo prints them, and
+// nothing reaches standard output. Mesa is told to know no GLSL 3.30, so that the font program
+// fails for real (its link, at least).
+TEST(FontRendererMessages, ShaderLogsGoToTheCallback) {
+    setenv("MESA_GL_VERSION_OVERRIDE", "3.3", 1);
+    setenv("MESA_GLSL_VERSION_OVERRIDE", "150", 1);
+    GlTestContext context;
+    REQUIRE_GL_CONTEXT(context);
+    FontRenderer font;
+    std::vector<std::string> messages;
+    font.setMessageCallback(
+        [&messages](const std::string& message) { messages.push_back(message); });
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(font.initialize());
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    ASSERT_FALSE(messages.empty());
+    EXPECT_EQ(messages.back().rfind("===== GLSL Program Log =====\n", 0), 0u) << messages.back();
+    for (const std::string& message : messages) {
+        EXPECT_GT(message.size(), 32u) << "a log without its text";
+        EXPECT_EQ(message.back(), '\n');
+    }
+
+    // By default they are printed.
+    FontRenderer printing;
+    testing::internal::CaptureStdout();
+    printing.initialize();
+    const std::string printed = testing::internal::GetCapturedStdout();
+    std::string all;
+    for (const std::string& message : messages) {
+        all += message;
+    }
+    EXPECT_EQ(printed, all);
+    font.release();
+    printing.release();
 }
 
 }  // namespace

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include <spheres/text/EmbeddedFont.h>
-#include <spheres/text/FontDescriptor.h>
+#include <spheres/font/EmbeddedFont.h>
+#include <spheres/font/FontDescriptor.h>
 
 // An RGB picture of the framebuffer, bottom row first as GL reads it.
 struct Picture {
@@ -34,13 +34,13 @@ inline Picture readFramebuffer(int width, int height) {
 // pixel over black. Only inked texels are written: glyph quads blend, so a neighbour's blank
 // margin does not erase ink.
 // A one-channel atlas other than the compiled-in one may be given, and kerning is applied.
-inline void pasteText(Picture& picture, const spheres::FontTables& tables, int x, int y,
-                      const std::string& text, const float color[3],
-                      const std::uint8_t* atlas = spheres::embeddedFontAtlas,
-                      int atlasWidth = spheres::embeddedFontAtlasWidth) {
+inline void pasteCharacters(Picture& picture, const spheres::FontTables& tables, int x, int y,
+                            const std::vector<std::int32_t>& characters, const float color[3],
+                            const std::uint8_t* atlas = spheres::embeddedFontAtlas,
+                            int atlasWidth = spheres::embeddedFontAtlasWidth) {
     int pen = 0;
-    std::int16_t previous = 0;
-    for (unsigned char c : text) {
+    std::int32_t previous = 0;
+    for (std::int32_t c : characters) {
         const spheres::Glyph& glyph = tables.glyphs.at(c);
         const auto kerning = tables.kerningPairs.find(spheres::KerningKey(previous, c));
         pen += kerning != tables.kerningPairs.end() ? kerning->second : 0;
@@ -61,6 +61,18 @@ inline void pasteText(Picture& picture, const spheres::FontTables& tables, int x
         }
         pen += glyph.xadvance;
     }
+}
+
+// The same for 8-bit text, each byte one character.
+inline void pasteText(Picture& picture, const spheres::FontTables& tables, int x, int y,
+                      const std::string& text, const float color[3],
+                      const std::uint8_t* atlas = spheres::embeddedFontAtlas,
+                      int atlasWidth = spheres::embeddedFontAtlasWidth) {
+    std::vector<std::int32_t> codes;
+    for (unsigned char c : text) {
+        codes.push_back(c);
+    }
+    pasteCharacters(picture, tables, x, y, codes, color, atlas, atlasWidth);
 }
 
 // Compares every pixel, reporting the first few differences; fails too on a picture without

@@ -7,10 +7,10 @@
 // printed to standard output after its header, ending its line, flushed. All functions need a
 // current context.
 
-#include <epoxy/gl.h>
-
 #include <array>
 #include <cstddef>
+#include <cstdint>
+#include <string>
 
 #include <spheres/gl/GlExport.h>
 
@@ -20,13 +20,19 @@ namespace spheres {
 SPHERES_GL_EXPORT extern const char* const vertexShaderLogHeader;
 SPHERES_GL_EXPORT extern const char* const fragmentShaderLogHeader;
 
-SPHERES_GL_EXPORT bool shaderCompiled(GLuint shader);
-SPHERES_GL_EXPORT bool programLinked(GLuint program);
+SPHERES_GL_EXPORT bool shaderCompiled(std::uint32_t shader);
+SPHERES_GL_EXPORT bool programLinked(std::uint32_t program);
 
 // `available` bytes of the log are read at most (the buffer's size when larger).
-SPHERES_GL_EXPORT void printShaderLog(GLuint shader, const char* header, GLsizei available = 2048);
+SPHERES_GL_EXPORT void printShaderLog(std::uint32_t shader, const char* header,
+                                      std::int32_t available = 2048);
 // Under "===== GLSL Program Log =====".
-SPHERES_GL_EXPORT void printProgramLog(GLuint program);
+SPHERES_GL_EXPORT void printProgramLog(std::uint32_t program);
+// What the two print, as one text ending in its newline, for a caller that reports it
+// elsewhere.
+SPHERES_GL_EXPORT std::string shaderLogText(std::uint32_t shader, const char* header,
+                                            std::int32_t available = 2048);
+SPHERES_GL_EXPORT std::string programLogText(std::uint32_t program);
 
 // String literals joined at compile time into one NUL-terminated string, so that a source
 // made of a version line and a body is still one string: joinLiterals("#version 330\n", body)

@@ -1,29 +1,24 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <string>
 #include <vector>
 
+#include <spheres/font/FontDescriptor.h>
+#include <spheres/font/FontFile.h>
 #include <spheres/gl/Dialect.h>
 #include <spheres/math/Mat4.h>
-#include <spheres/text/FontDescriptor.h>
 #include <spheres/text/TextExport.h>
 
 namespace spheres {
 
-// One atlas page as the caller holds it: width x height texels, rows top first with no gap.
-// One channel is glyph coverage, drawn as white with that alpha, as the compiled-in atlas is;
-// four channels are RGBA, drawn as they are (desktop OpenGL only: the ES shader reads one
-// coverage channel). Either way the text colour multiplies them. The pixels are only read
-// during FontRenderer::initialize.
-struct FontAtlas {
-    int width = 0;
-    int height = 0;
-    int channels = 1;  // 1 or 4
-    const unsigned char* pixels = nullptr;
-};
+// What FontRenderer reports: a shader's log, in the text and order the demo prints them.
+using FontMessageCallback = std::function<void(const std::string& message)>;
 
-// Draws 8-bit, NUL-terminated strings with the compiled-in bitmap font, or with a font of the
-// caller's own (tables and atlas pages), one textured quad, one texture bind and one draw call
+// Draws NUL-terminated strings, 8-bit (latin1, the default) or UTF-8 (setTextEncoding), with the
+// compiled-in bitmap font, or with a font of the caller's own (tables and atlas pages, from
+// loadFont for example), one textured quad, one texture bind and one draw call
 // per character (the web build: one draw call per string and atlas page, drawQuad in
 // spheres/gl/Dialect.h), through a small shader program of its own.
 //
@@ -38,15 +33,17 @@ struct FontAtlas {
 // initialize, drawString and release need an OpenGL 3.3 core context (or newer) to be current,
 // or for a renderer made for GlApi::es an OpenGL ES 3.0 one, the same context each time. The
 // renderer owns its GL objects until release; objects not released go with the context.
-// Failures are not returned: a shader that does not build prints its log to standard output
-// and the strings then draw nothing.
+// A shader that does not build is not a failure of initialize: its log goes to the message
+// callback (standard output unless the caller sets another) and the strings then draw nothing.
+// No public header of spheres includes a GL header, so a program may use its own loader.
 //
 // The destructor makes no GL call, unlike a destructor that deletes the GL objects: a global
 // renderer such as the demo's is destroyed at process exit, after the window system and its
 // context are gone, where such calls would have no context to go to. A caller that is done
 // while its context still exists calls release.
 //
-// Not reentrant: all draws share one scratch quad.
+// Movable, not copyable: a move hands the GL objects over and leaves the source as a renderer
+// never initialised. Not reentrant: all draws share one scratch quad.
 class SPHERES_TEXT_EXPORT FontRenderer {
 public:
     FontRenderer() = default;
@@ -57,27 +54,47 @@ public:
     ~FontRenderer() = default;
     FontRenderer(const FontRenderer&) = delete;
     FontRenderer& operator=(const FontRenderer&) = delete;
+    FontRenderer(FontRenderer&& other) noexcept;
+    // Releases this renderer's own GL objects first (with their context current, when it has
+    // any), then takes the other's.
+    FontRenderer& operator=(FontRenderer&& other) noexcept;
 
     // Needs a current context. May run again: keeps the program, buffer and vertex array,
     // recreates the atlas texture and rebuilds the tables. Always true; shader failures are
-    // printed.
+    // reported to the message callback.
     bool initialize();
-    // The same with a font of the caller's own: a copy of the tables (those of parseFont, for
-    // example; texture coordinates are computed again here) and one atlas page per glyph
-    // page number, in order. Strings then draw from them through the same steps. False, with
-    // nothing changed, when a page has no pixels, a size that is not positive or a channel
-    // count other than 1 or 4 (or 4 in a renderer for GlApi::es).
+    // The same with a font of the caller's own: a copy of the tables (those of parseFont or
+    // loadFont, for example; texture coordinates are computed again here) and one atlas page
+    // per glyph page number, in order, each scaleW x scaleH texels. Strings then draw from them
+    // through the same steps. False, with nothing changed and getErrorMessage() saying why,
+    // when there is no page, a page has no pixels, a size other than scaleW x scaleH or a
+    // channel count other than 1 or 4 (or 4 in a renderer for GlApi::es), or the atlas is
+    // larger than the context's GL_MAX_TEXTURE_SIZE.
     bool initialize(const FontTables& font, const std::vector<FontAtlas>& pages);
-    // Needs the context of initialize to be current: deletes the program, buffer, vertex array
-    // and atlas texture and empties the tables, as before initialize, which may run again.
+    // Why the last initialize(font, pages) returned false; empty after one that succeeded.
+    const std::string& getErrorMessage() const { return errorMessage; }
+    // Deletes the program, buffer, vertex array and atlas textures, with the context of
+    // initialize current, and empties the tables, as before initialize, which may run again.
+    // Only names that exist are deleted: a renderer that created nothing makes no GL call and
+    // needs no context.
     void release();
+
+    // Where shader logs go; standard output (flushed) by default. An empty callback drops them.
+    void setMessageCallback(FontMessageCallback callback);
+
+    // How drawString and measureString read their bytes; latin1 by default. In latin1 a
+    // character or pair without a record is looked up as a zero record inserted into the
+    // tables, as the compiled-in font has always done; in UTF-8 such lookups insert nothing.
+    // Invalid UTF-8 draws the glyph of U+FFFD where the font has one, and nothing otherwise.
+    void setTextEncoding(TextEncoding encoding) { textEncoding = encoding; }
+    TextEncoding getTextEncoding() const { return textEncoding; }
 
     // Returns the advance width; 0 and no GL call before initialize or for a null text. A width
     // beyond the int range (hundreds of millions of characters) is the range's nearest end
     // (scaledWidth in FontDescriptor.h).
     int drawString(float x, float y, const char* text);
     // The width drawString would return; no GL call. Lookups of missing characters insert zero
-    // records, exactly as drawString does.
+    // records in latin1, exactly as drawString does.
     int measureString(const char* text);
 
     // Between beginBatch and endBatch, drawString makes no GL call: it places each glyph by the
@@ -103,7 +120,7 @@ public:
     std::uint32_t getFontProgram() const { return fontProgram; }
 
 private:
-    // Prints the logs of a failed compile or link; the program name is kept either way.
+    // Reports the logs of a failed compile or link; the program name is kept either way.
     bool buildFontProgram();
     void createQuadObjects();
     void createAtlasTexture(const FontAtlas& page);
@@ -112,8 +129,10 @@ private:
     void endDraw();
     bool batchMatches() const;
     void drawBatch();
-    const Glyph& lookUpGlyph(std::int16_t id);
-    std::int16_t lookUpKerning(std::int16_t previous, std::int16_t id);
+    void checkCompiled(std::uint32_t shader, const char* header);
+    void report(const std::string& message) const;
+    const Glyph& lookUpGlyph(std::int32_t id);
+    int lookUpKerning(std::int32_t previous, std::int32_t id);
 
     GlApi api = builtApi;
     FontTables tables;
@@ -136,6 +155,10 @@ private:
     std::uint32_t batchTexture = 0;
     float batchColor[4] = {};
     Mat4 batchViewProjection;
+    TextEncoding textEncoding = TextEncoding::latin1;
+    FontMessageCallback messageCallback;
+    bool messagesToStandardOutput = true;
+    std::string errorMessage;
 };
 
 }  // namespace spheres
