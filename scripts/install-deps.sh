@@ -68,8 +68,9 @@ fi
 
 # Per system: run (build tools, GLFW, libepoxy); display (Xvfb, xauth, Mesa's software
 # renderer, xdotool, ImageMagick); test (GoogleTest, GoogleMock, glm, stb, the display list,
-# clang-format, FreeType and the misc-fixed fonts, apitrace for the GL call trace where it
-# is packaged, and Doxygen for make docs); dev (Google Benchmark, clang with its fuzzing
+# xprop for the window's size hints, Python 3 for the call trace's comparison, clang-format,
+# FreeType and the misc-fixed fonts, apitrace for the GL call trace where it is packaged, and
+# Doxygen for make docs); dev (Google Benchmark, clang with its fuzzing
 # runtime, libc++). windows and web only on Debian and Ubuntu.
 windows=() web=()
 case $os in
@@ -78,8 +79,8 @@ debian | ubuntu)
     display=(xvfb xauth libgl1-mesa-dri xdotool imagemagick)
     # clang-format only here: the committed style is clang-format 14's, which Debian 12 and
     # Ubuntu 22.04 ship; elsewhere the formatting check skips.
-    test=(googletest libgtest-dev libgmock-dev libglm-dev libstb-dev "${display[@]}"
-        clang-format libfreetype-dev xfonts-base apitrace doxygen)
+    test=(googletest libgtest-dev libgmock-dev libglm-dev libstb-dev "${display[@]}" x11-utils
+        python3 clang-format libfreetype-dev xfonts-base apitrace doxygen)
     dev=(libbenchmark-dev clang libc++-dev libc++abi-dev)
     # Debian packs the sanitizer and fuzzer runtimes apart; Ubuntu 22.04 ships them inside
     # clang's own packages and has no libclang-rt-dev.
@@ -98,21 +99,22 @@ fedora)
     run=(gcc-c++ cmake ninja-build pkgconf-pkg-config glfw-devel libepoxy-devel)
     display=(xorg-x11-server-Xvfb xorg-x11-xauth mesa-dri-drivers xdotool ImageMagick)
     test=(gtest-devel gmock-devel glm-devel stb_image-devel stb_image_write-devel
-        "${display[@]}" freetype-devel xorg-x11-fonts-misc apitrace doxygen)
+        "${display[@]}" xprop python3 freetype-devel xorg-x11-fonts-misc apitrace doxygen)
     dev=(google-benchmark-devel clang compiler-rt libcxx-devel libcxxabi-devel)
     install=(dnf install -y)
     ;;
 arch)
     run=(base-devel cmake ninja pkgconf glfw libepoxy)
     display=(xorg-server-xvfb xorg-xauth mesa xdotool imagemagick)
-    test=(gtest glm stb "${display[@]}" freetype2 xorg-fonts-misc doxygen)
+    test=(gtest glm stb "${display[@]}" xorg-xprop python freetype2 xorg-fonts-misc doxygen)
     dev=(benchmark clang compiler-rt libc++ libc++abi)
     install=(pacman -S --needed --noconfirm)
     ;;
 opensuse)
     run=(gcc-c++ cmake ninja pkgconf-pkg-config libglfw-devel libepoxy-devel)
     display=(xorg-x11-server-Xvfb xauth Mesa-dri xdotool ImageMagick)
-    test=(gtest gmock glm-devel stb-devel "${display[@]}" freetype2-devel xorg-x11-fonts doxygen)
+    test=(gtest gmock glm-devel stb-devel "${display[@]}" xprop python3 freetype2-devel
+        xorg-x11-fonts doxygen)
     dev=(benchmark-devel clang compiler-rt libc++-devel libc++abi-devel)
     install=(zypper --non-interactive install)
     ;;
@@ -122,7 +124,7 @@ macos)
     # stb_image_write.h in $(brew --prefix)/include by hand.
     run=(cmake ninja pkgconf glfw libepoxy)
     display=()
-    test=(googletest glm imagemagick freetype doxygen)
+    test=(googletest glm imagemagick python3 freetype doxygen)
     dev=(google-benchmark llvm)
     install=(brew install)
     ;;
