@@ -20,7 +20,7 @@ fail() {
 }
 
 # The script keeps the distribution's own suites only, so the repository's suite is ours.
-codename=$(. /etc/os-release && echo "$VERSION_CODENAME")
+codename=$(sed -n 's/^VERSION_CODENAME=//p' /etc/os-release | tr -d '"\r')
 
 # The genuine package, and a changed upstream tarball of the same name and size class.
 package=$work/package
@@ -126,6 +126,7 @@ run "$work/case4" "$work/mended" copy
 # as apt skips it; the good entry still serves the package. A byte that is no UTF-8 in a
 # comment is apt's business alone: that file is read as apt reads it.
 # name | what sources.list.d/ gets (made in $etc) | a line on stderr must name
+# shellcheck disable=SC2016 # the makers are run by eval
 odd=(
     'a byte that is no UTF-8 in a comment|printf "# caf\\351\\ndeb [trusted=yes] file:%s %s main\\n" "$work/good" "$codename" >"$etc/latin1.list"|'
     'a folder named *.sources|mkdir "$etc/x.sources"|x.sources: a folder'
@@ -150,8 +151,9 @@ for entry in "${odd[@]}"; do
     if [[ -z $named ]]; then
         [[ $reports -eq 0 ]] || fail "$name: a report for a file apt reads: $output"
     else
-        [[ $reports -eq 1 ]] && grep -q "^source-list: skipped .*$named" "$dir/stderr" ||
+        if [[ $reports -ne 1 ]] || ! grep -q "^source-list: skipped .*$named" "$dir/stderr"; then
             fail "$name: not one line saying '$named': $output"
+        fi
     fi
 done
 grep -qs "file:$work/good" "$work/odd1/out/apt/etc/sources.list" ||
