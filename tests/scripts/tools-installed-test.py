@@ -143,7 +143,7 @@ def tokens(text):
             while j < n and text[j] in "<>&":
                 j += 1
             if text.startswith("(", j):  # process substitution
-                out.append((False, "("))
+                out.append((False, "$("))
                 i = j + 1
                 continue
             out.append((False, "redirect"))
@@ -163,25 +163,35 @@ def tokens(text):
 def shell_commands(text):
     """The command names of a shell text (see the module's text)."""
     found = []
-    start, depth, pending, skip_next, after_wrapper, case_words = True, 0, None, False, None, 0
+    # pending: the words just taken for commands that may yet turn out to be a case pattern
+    # ("a | b)") or a function's name ("name()").
+    start, depth, pending, skip_next, after_wrapper, case_words = True, 0, [], False, None, 0
     for is_word, value in tokens(strip_heredocs(text)):
         if not is_word:
-            if value == ")":
-                if depth == 0 and pending is not None:
-                    found.remove(pending)  # a case pattern, not a command
-                depth = max(depth - 1, 0)
+            pattern = value == ")" and depth == 0
+            if pattern:
+                for word in pending:
+                    found.remove(word)  # a case pattern, not a command
+            elif value == ")":
+                depth -= 1
             elif value in ("(", "$("):
+                if value == "(":
+                    for word in pending[-1:]:
+                        found.remove(word)  # name() starts a function
                 depth += 1
-            pending = None
+            if value != "|":
+                pending = []
             if value == "redirect":
                 skip_next = True
                 continue
-            start = value != ")"
+            start = value != ")" or pattern
             after_wrapper = None
             continue
         if skip_next:
             skip_next = False
             continue
+        if not start:
+            pending = []
         if after_wrapper is not None:
             # env's -u NAME, timeout's duration, command -v NAME.
             if value.startswith("-"):
@@ -213,7 +223,7 @@ def shell_commands(text):
         if "\0" in value or "$" in value or not NAME.match(value) or value in BASH_WORDS:
             continue
         found.append(value)
-        pending = value
+        pending.append(value)
     return found
 
 
@@ -362,8 +372,32 @@ def base_package(package):
     return "yes" in fields or "required" in fields
 
 
+# The scan itself, on small texts: text -> the commands it must find, in order.
+SCAN_CASES = [
+    ("env -u DISPLAY FOO=1 xprop -id 1", ["env", "xprop"]),
+    ('x=$(xdotool search) && y="a $(import -window root) b"', ["xdotool", "import"]),
+    ("case $a in\n  xvfb | nm) cmake ;;\nesac", ["cmake"]),
+    ("cat >f <<EOF\nxprop\nEOF\nnm x", ["cat", "nm"]),
+    ("command -v apitrace >/dev/null || exit 77", ["apitrace"]),
+    ("awk '{ print; xprop }' f # xprop", ["awk"]),
+    ("if ! grep -q x f; then sed -n p f\nfi", ["grep", "sed"]),
+    ("for t in xprop xdotool; do echo \"$t\"; done", []),
+    ("X/scripts/with-xvfb.sh ctest -L gl", ["with-xvfb.sh", "ctest"]),
+    ("grep a f | sed b)", ["grep", "sed"]),
+    ("timeout 5 convert a b 2>&1 | tail -1", ["timeout", "convert", "tail"]),
+    ("shot() {\n    Xvfb :1 &\n}", ["Xvfb"]),
+    ("diff <(sort a) b >/dev/null", ["diff", "sort"]),
+]
+
+
 def main():
     source = os.path.abspath(sys.argv[1])
+    wrong = [(text, shell_commands(text), want) for text, want in SCAN_CASES
+             if shell_commands(text) != want]
+    for text, got, want in wrong:
+        print(f"FAIL: the scan of {text!r} found {got}, not {want}", file=sys.stderr)
+    if wrong:
+        return 1
     if not shutil.which("dpkg") or not shutil.which("apt-cache"):
         print("tools-installed: no dpkg or apt-cache here: skipped")
         return 77
