@@ -6,9 +6,9 @@ usage="usage: scripts/install-deps.sh [--dry-run] [--run] [--test] [--dev] [--wi
   --run      build and run the demo (the default): compiler, CMake, Ninja, pkg-config, GLFW,
              libepoxy; on Linux without a display also Xvfb and the tools make run uses there
   --test     --run and make test, make docs: GoogleTest, GoogleMock, glm, stb, Xvfb, xauth,
-             Mesa, xdotool, ImageMagick, xprop, Python 3, clang-format, FreeType and the
-             misc-fixed fonts (for the font generator's test), apitrace (the GL call trace,
-             where packaged) and Doxygen
+             Mesa, xdotool, ImageMagick, xprop, Python 3, clang-format, ShellCheck, FreeType
+             and the misc-fixed fonts (for the font generator's test), apitrace (the GL call
+             trace, where packaged) and Doxygen
   --dev      --test and make bench, fuzz, font, test-libcxx: Google Benchmark, clang with its
              fuzzing runtime, LLVM's libc++
   --windows  make windows and make test-windows: mingw-w64, wine, wine64, dpkg-dev, meson,
@@ -93,7 +93,7 @@ fi
 # Per system: run (build tools, GLFW, libepoxy); display (Xvfb, xauth, Mesa's software
 # renderer, xdotool, ImageMagick); test (GoogleTest, GoogleMock, glm, stb, the display list,
 # xprop for the window's size hints, Python 3 for the call trace's comparison, clang-format,
-# FreeType and the misc-fixed fonts, apitrace for the GL call trace where it is packaged, and
+# ShellCheck for the scripts, FreeType and the misc-fixed fonts, apitrace for the GL call trace where it is packaged, and
 # Doxygen for make docs); dev (Google Benchmark, clang with its fuzzing
 # runtime, libc++). windows and web only on Debian and Ubuntu.
 windows=() web=()
@@ -104,7 +104,7 @@ debian | ubuntu)
     # clang-format only here: the committed style is clang-format 14's, which Debian 12 and
     # Ubuntu 22.04 ship; elsewhere the formatting check skips.
     test=(googletest libgtest-dev libgmock-dev libglm-dev libstb-dev "${display[@]}" x11-utils
-        python3 clang-format libfreetype-dev xfonts-base apitrace doxygen)
+        python3 clang-format shellcheck libfreetype-dev xfonts-base apitrace doxygen)
     dev=(libbenchmark-dev clang libc++-dev libc++abi-dev)
     # Debian packs the sanitizer and fuzzer runtimes apart; Ubuntu 22.04 ships them inside
     # clang's own packages and has no libclang-rt-dev.
@@ -123,22 +123,24 @@ fedora)
     run=(gcc-c++ cmake ninja-build pkgconf-pkg-config glfw-devel libepoxy-devel)
     display=(xorg-x11-server-Xvfb xorg-x11-xauth mesa-dri-drivers xdotool ImageMagick)
     test=(gtest-devel gmock-devel glm-devel stb_image-devel stb_image_write-devel
-        "${display[@]}" xprop python3 freetype-devel xorg-x11-fonts-misc apitrace doxygen)
+        "${display[@]}" xprop python3 ShellCheck freetype-devel xorg-x11-fonts-misc apitrace
+        doxygen)
     dev=(google-benchmark-devel clang compiler-rt libcxx-devel libcxxabi-devel)
     install=(dnf install -y)
     ;;
 arch)
     run=(base-devel cmake ninja pkgconf glfw libepoxy)
     display=(xorg-server-xvfb xorg-xauth mesa xdotool imagemagick)
-    test=(gtest glm stb "${display[@]}" xorg-xprop python freetype2 xorg-fonts-misc doxygen)
+    test=(gtest glm stb "${display[@]}" xorg-xprop python shellcheck freetype2 xorg-fonts-misc
+        doxygen)
     dev=(benchmark clang compiler-rt libc++ libc++abi)
     install=(pacman -S --needed --noconfirm)
     ;;
 opensuse)
     run=(gcc-c++ cmake ninja pkgconf-pkg-config libglfw-devel libepoxy-devel)
     display=(xorg-x11-server-Xvfb xauth Mesa-dri xdotool ImageMagick)
-    test=(gtest gmock glm-devel stb-devel "${display[@]}" xprop python3 freetype2-devel
-        xorg-x11-fonts doxygen)
+    test=(gtest gmock glm-devel stb-devel "${display[@]}" xprop python3 ShellCheck
+        freetype2-devel xorg-x11-fonts doxygen)
     dev=(benchmark-devel clang compiler-rt libc++-devel libc++abi-devel)
     install=(zypper --non-interactive install)
     ;;
@@ -148,7 +150,7 @@ macos)
     # stb_image_write.h in $(brew --prefix)/include by hand.
     run=(cmake ninja pkgconf glfw libepoxy)
     display=()
-    test=(googletest glm imagemagick python3 freetype doxygen)
+    test=(googletest glm imagemagick python3 shellcheck freetype doxygen)
     dev=(google-benchmark llvm)
     install=(brew install)
     ;;

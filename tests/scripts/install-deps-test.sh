@@ -26,12 +26,12 @@ headless=(env -u DISPLAY -u WAYLAND_DISPLAY)
 
 # id | the command's start | names of the run list | of the test list | of the dev list
 cases=(
-    "debian|apt-get install -y |libglfw3-dev libepoxy-dev|libgtest-dev xvfb x11-utils python3 clang-format apitrace doxygen|libbenchmark-dev libclang-rt-dev"
-    "ubuntu|apt-get install -y |libglfw3-dev libepoxy-dev|libgtest-dev xvfb x11-utils python3 clang-format doxygen|libbenchmark-dev"
-    "fedora|dnf install -y |glfw-devel libepoxy-devel|gtest-devel xorg-x11-server-Xvfb xprop python3 apitrace doxygen|google-benchmark-devel"
-    "arch|pacman -S --needed --noconfirm |glfw libepoxy|gtest xorg-server-xvfb xorg-xprop python doxygen|benchmark"
-    "opensuse|zypper --non-interactive install |libglfw-devel libepoxy-devel|gtest xorg-x11-server-Xvfb xprop python3 doxygen|benchmark-devel"
-    "macos|brew install |glfw libepoxy|googletest python3 doxygen|google-benchmark"
+    "debian|apt-get install -y |libglfw3-dev libepoxy-dev|libgtest-dev xvfb x11-utils python3 clang-format shellcheck apitrace doxygen|libbenchmark-dev libclang-rt-dev"
+    "ubuntu|apt-get install -y |libglfw3-dev libepoxy-dev|libgtest-dev xvfb x11-utils python3 clang-format shellcheck doxygen|libbenchmark-dev"
+    "fedora|dnf install -y |glfw-devel libepoxy-devel|gtest-devel xorg-x11-server-Xvfb xprop python3 ShellCheck apitrace doxygen|google-benchmark-devel"
+    "arch|pacman -S --needed --noconfirm |glfw libepoxy|gtest xorg-server-xvfb xorg-xprop python shellcheck doxygen|benchmark"
+    "opensuse|zypper --non-interactive install |libglfw-devel libepoxy-devel|gtest xorg-x11-server-Xvfb xprop python3 ShellCheck doxygen|benchmark-devel"
+    "macos|brew install |glfw libepoxy|googletest python3 shellcheck doxygen|google-benchmark"
 )
 # Never in the run list, whatever the system calls them.
 not_for_running="gtest googletest benchmark clang llvm libc++ freetype xfonts"
