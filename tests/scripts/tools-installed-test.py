@@ -11,7 +11,7 @@ subprocess and child_process calls, and CMake's find_program names. Words that a
 executable on this machine's PATH (functions, patterns, paths) are left out.
 
 Usage: tools-installed-test.py SOURCE_DIR [--list]   (--list prints what was found)
-Exits 77 (skipped) where there is no dpkg or apt-cache."""
+Checks this system's lists; exits 77 (skipped) on a system that is not Debian's or Ubuntu's."""
 import fnmatch
 import os
 import re
@@ -315,17 +315,20 @@ def run(*command):
     return subprocess.run(command, capture_output=True, text=True).stdout
 
 
-def list_packages(script, name):
-    """The packages of one install-deps.sh list on Debian; the run list as without a display
+def dry_run(script, name):
+    """install-deps.sh's line for one list on this system; the run list as without a display
     (its largest form)."""
     environment = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
-    environment["SPHERES_OS"] = "debian"
     output = subprocess.run(["bash", script, "--dry-run", "--" + name], capture_output=True,
-                            text=True, env=environment, check=True).stdout
+                            text=True, env=environment).stdout
     for line in output.splitlines():
         if line.endswith("  # " + name):
-            return line.split("  # ")[0].split()[3:]
+            return line.split("  # ")[0]
     raise SystemExit(f"install-deps.sh --dry-run --{name} printed no {name} list: {output}")
+
+
+def list_packages(script, name):
+    return dry_run(script, name).split()[3:]
 
 
 def closure(packages):
@@ -398,8 +401,10 @@ def main():
         print(f"FAIL: the scan of {text!r} found {got}, not {want}", file=sys.stderr)
     if wrong:
         return 1
-    if not shutil.which("dpkg") or not shutil.which("apt-cache"):
-        print("tools-installed: no dpkg or apt-cache here: skipped")
+    script = os.path.join(source, "scripts", "install-deps.sh")
+    if (not shutil.which("dpkg") or not shutil.which("apt-cache")
+            or not dry_run(script, "run").startswith("apt-get ")):
+        print("tools-installed: not a Debian or Ubuntu system with dpkg and apt: skipped")
         return 77
     uses = {}  # command -> {(frozenset of lists in place, where it was seen)}
 
@@ -434,7 +439,6 @@ def main():
             for lists in ways[target]:
                 note(command, lists, f"Makefile ({target})")
 
-    script = os.path.join(source, "scripts", "install-deps.sh")
     packages = {}
     for name in sorted({n for u in uses.values() for lists, _ in u for n in lists}):
         packages[name] = list_packages(script, name)
