@@ -93,9 +93,9 @@ fi
 # Per system: run (build tools, GLFW, libepoxy); display (Xvfb, xauth, Mesa's software
 # renderer, xdotool, ImageMagick); test (GoogleTest, GoogleMock, glm, stb, the display list,
 # xprop for the window's size hints, Python 3 for the call trace's comparison, clang-format,
-# ShellCheck for the scripts, FreeType and the misc-fixed fonts, apitrace for the GL call trace where it is packaged, and
-# Doxygen for make docs); dev (Google Benchmark, clang with its fuzzing
-# runtime, libc++). windows and web only on Debian and Ubuntu.
+# ShellCheck for the scripts, FreeType and the misc-fixed fonts, apitrace for the GL call
+# trace where it is packaged, and Doxygen for make docs); dev (Google Benchmark, clang with
+# its fuzzing runtime, libc++). windows and web only on Debian and Ubuntu.
 windows=() web=()
 case $os in
 debian | ubuntu)

@@ -27,7 +27,7 @@ for list in run test dev windows web; do
     missing=$(comm -13 <(echo "$documented") <(echo "$installed") | tr '\n' ' ')
     extra=$(comm -23 <(echo "$documented") <(echo "$installed") | tr '\n' ' ')
     [[ -z $missing ]] || fail "--$list: docs/platforms.md leaves out $missing"
-    [[ -z $extra ]] || fail "--$list: docs/platforms.md names $extra, which the script does not install"
+    [[ -z $extra ]] || fail "--$list: docs/platforms.md names $extra, not in the script's list"
 done
 
 if [[ $failures -ne 0 ]]; then

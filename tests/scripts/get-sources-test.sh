@@ -126,9 +126,13 @@ run "$work/case4" "$work/mended" copy
 # as apt skips it; the good entry still serves the package. A byte that is no UTF-8 in a
 # comment is apt's business alone: that file is read as apt reads it.
 # name | what sources.list.d/ gets (made in $etc) | a line on stderr must name
+latin1_list() {
+    printf '# caf\351\ndeb [trusted=yes] file:%s %s main\n' "$work/good" "$codename" \
+        >"$etc/latin1.list"
+}
 # shellcheck disable=SC2016 # the makers are run by eval
 odd=(
-    'a byte that is no UTF-8 in a comment|printf "# caf\\351\\ndeb [trusted=yes] file:%s %s main\\n" "$work/good" "$codename" >"$etc/latin1.list"|'
+    'a byte that is no UTF-8 in a comment|latin1_list|'
     'a folder named *.sources|mkdir "$etc/x.sources"|x.sources: a folder'
     'a dangling *.sources link|ln -s "$etc/gone" "$etc/y.sources"|y.sources: a link to nothing'
     'a dangling *.list link|ln -s "$etc/gone" "$etc/z.list"|z.list: a link to nothing'
@@ -168,7 +172,8 @@ grep -q $'caf\351 ' "$work/bytes/out/sources.list" 2>/dev/null ||
 
 # Where the sources cannot be turned into source entries at all, the script says so itself.
 mkdir -p "$work/broken/etc" "$work/broken/bin"
-printf '#!/bin/sh\necho "Traceback (most recent call last):" >&2\nexit 1\n' >"$work/broken/bin/python3"
+printf '#!/bin/sh\necho "Traceback (most recent call last):" >&2\nexit 1\n' \
+    >"$work/broken/bin/python3"
 chmod +x "$work/broken/bin/python3"
 output=$(SPHERES_ETC_APT=$work/broken/etc PATH="$work/broken/bin:$PATH" bash "$script" \
     "$work/broken/out" demo 2>&1)
