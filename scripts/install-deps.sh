@@ -5,15 +5,19 @@
 usage="usage: scripts/install-deps.sh [--dry-run] [--run] [--test] [--dev] [--windows] [--web] [--all]
   --run      build and run the demo (the default): compiler, CMake, Ninja, pkg-config, GLFW,
              libepoxy; on Linux without a display also Xvfb and the tools make run uses there
-  --test     --run and make test: GoogleTest, glm, stb, Xvfb, Mesa, xdotool, ImageMagick,
-             clang-format, FreeType and the misc-fixed fonts (for the font generator's test)
+  --test     --run and make test, make docs: GoogleTest, GoogleMock, glm, stb, Xvfb, xauth,
+             Mesa, xdotool, ImageMagick, xprop, Python 3, clang-format, ShellCheck, FreeType
+             and the misc-fixed fonts (for the font generator's test), apitrace (the GL call
+             trace, where packaged) and Doxygen
   --dev      --test and make bench, fuzz, font, test-libcxx: Google Benchmark, clang with its
              fuzzing runtime, LLVM's libc++
-  --windows  make windows and make test-windows: mingw-w64, wine, ... (Debian, Ubuntu)
-  --web      make web and make test-web: Emscripten, Chromium, Node.js, npm (Debian, Ubuntu)
+  --windows  make windows and make test-windows: mingw-w64, wine, wine64, dpkg-dev, meson,
+             CMake, Ninja and the display tools (Debian, Ubuntu)
+  --web      make web, run-web and test-web: Emscripten, CMake, Ninja, ImageMagick, Chromium,
+             Node.js, npm (Debian, Ubuntu)
   --all      every list this system has
   --dry-run  print each chosen list as the command that installs it, one a line, and its
-             name in a comment; install nothing
+             name in a comment; install nothing (--dry-run --all: every package name)
 SPHERES_OS=debian|ubuntu|fedora|arch|opensuse|macos overrides the detection."
 set -euo pipefail
 
@@ -35,6 +39,24 @@ done
 # and var/lib/dpkg stand in for the system's.
 test_root=${SPHERES_TEST_ROOT:-}
 
+# The value of KEY in the os-release file on stdin, read as data and never run: the last
+# KEY=value line, its quotes taken off, with CRLF line ends allowed.
+os_release_value() {
+    local line value=""
+    while IFS= read -r line || [[ -n $line ]]; do
+        line=${line%$'\r'}
+        [[ $line == "$1="* ]] || continue
+        value=${line#*=}
+        if [[ $value == \"*\" && ${#value} -ge 2 ]]; then
+            value=${value:1:${#value}-2}
+            value=${value//\\\"/\"}
+        elif [[ $value == \'*\' && ${#value} -ge 2 ]]; then
+            value=${value:1:${#value}-2}
+        fi
+    done
+    printf '%s\n' "$value"
+}
+
 # debian, ubuntu, fedora, arch, opensuse or macos from the OS and os-release; the families'
 # relatives (Mint, Rocky, Manjaro, ...) count as their family.
 detect_os() {
@@ -42,14 +64,16 @@ detect_os() {
         echo macos
         return
     fi
-    local id="" like="" release=$test_root/etc/os-release
+    local id="" like="" release=$test_root/etc/os-release name names
     # os-release(5): /etc/os-release first, /usr/lib/os-release when there is none.
     [[ -r $release ]] || release=$test_root/usr/lib/os-release
     if [[ -r $release ]]; then
-        id=$(. "$release" && echo "${ID:-}")
-        like=$(. "$release" && echo "${ID_LIKE:-}")
+        id=$(os_release_value ID <"$release")
+        like=$(os_release_value ID_LIKE <"$release")
     fi
-    for name in $id $like; do
+    # Split at blanks only: no glob in the file is ever expanded.
+    read -r -a names <<<"$id $like" || true
+    for name in ${names[@]+"${names[@]}"}; do
         case $name in
         debian | ubuntu | fedora | arch) echo "$name" && return ;;
         opensuse* | suse | sles) echo opensuse && return ;;
@@ -68,9 +92,10 @@ fi
 
 # Per system: run (build tools, GLFW, libepoxy); display (Xvfb, xauth, Mesa's software
 # renderer, xdotool, ImageMagick); test (GoogleTest, GoogleMock, glm, stb, the display list,
-# clang-format, FreeType and the misc-fixed fonts, apitrace for the GL call trace where it
-# is packaged, and Doxygen for make docs); dev (Google Benchmark, clang with its fuzzing
-# runtime, libc++). windows and web only on Debian and Ubuntu.
+# xprop for the window's size hints, Python 3 for the call trace's comparison, clang-format,
+# ShellCheck for the scripts, FreeType and the misc-fixed fonts, apitrace for the GL call
+# trace where it is packaged, and Doxygen for make docs); dev (Google Benchmark, clang with
+# its fuzzing runtime, libc++). windows and web only on Debian and Ubuntu.
 windows=() web=()
 case $os in
 debian | ubuntu)
@@ -78,8 +103,8 @@ debian | ubuntu)
     display=(xvfb xauth libgl1-mesa-dri xdotool imagemagick)
     # clang-format only here: the committed style is clang-format 14's, which Debian 12 and
     # Ubuntu 22.04 ship; elsewhere the formatting check skips.
-    test=(googletest libgtest-dev libgmock-dev libglm-dev libstb-dev "${display[@]}"
-        clang-format libfreetype-dev xfonts-base apitrace doxygen)
+    test=(googletest libgtest-dev libgmock-dev libglm-dev libstb-dev "${display[@]}" x11-utils
+        python3 clang-format shellcheck libfreetype-dev xfonts-base apitrace doxygen)
     dev=(libbenchmark-dev clang libc++-dev libc++abi-dev)
     # Debian packs the sanitizer and fuzzer runtimes apart; Ubuntu 22.04 ships them inside
     # clang's own packages and has no libclang-rt-dev.
@@ -90,7 +115,7 @@ debian | ubuntu)
     # Emscripten; ImageMagick for the page's JPEG of the texture; a Chromium to test in
     # (Ubuntu's comes through its old name) and Node.js with npm for the driver.
     chromium=chromium
-    [[ $os == ubuntu ]] && chromium=chromium-browser
+    [[ $os == ubuntu ]] && chromium="chromium-browser"
     web=(emscripten cmake ninja-build imagemagick "$chromium" nodejs npm)
     install=(apt-get install -y)
     ;;
@@ -98,21 +123,24 @@ fedora)
     run=(gcc-c++ cmake ninja-build pkgconf-pkg-config glfw-devel libepoxy-devel)
     display=(xorg-x11-server-Xvfb xorg-x11-xauth mesa-dri-drivers xdotool ImageMagick)
     test=(gtest-devel gmock-devel glm-devel stb_image-devel stb_image_write-devel
-        "${display[@]}" freetype-devel xorg-x11-fonts-misc apitrace doxygen)
+        "${display[@]}" xprop python3 ShellCheck freetype-devel xorg-x11-fonts-misc apitrace
+        doxygen)
     dev=(google-benchmark-devel clang compiler-rt libcxx-devel libcxxabi-devel)
     install=(dnf install -y)
     ;;
 arch)
     run=(base-devel cmake ninja pkgconf glfw libepoxy)
     display=(xorg-server-xvfb xorg-xauth mesa xdotool imagemagick)
-    test=(gtest glm stb "${display[@]}" freetype2 xorg-fonts-misc doxygen)
+    test=(gtest glm stb "${display[@]}" xorg-xprop python shellcheck freetype2 xorg-fonts-misc
+        doxygen)
     dev=(benchmark clang compiler-rt libc++ libc++abi)
     install=(pacman -S --needed --noconfirm)
     ;;
 opensuse)
     run=(gcc-c++ cmake ninja pkgconf-pkg-config libglfw-devel libepoxy-devel)
     display=(xorg-x11-server-Xvfb xauth Mesa-dri xdotool ImageMagick)
-    test=(gtest gmock glm-devel stb-devel "${display[@]}" freetype2-devel xorg-x11-fonts doxygen)
+    test=(gtest gmock glm-devel stb-devel "${display[@]}" xprop python3 ShellCheck
+        freetype2-devel xorg-x11-fonts doxygen)
     dev=(benchmark-devel clang compiler-rt libc++-devel libc++abi-devel)
     install=(zypper --non-interactive install)
     ;;
@@ -122,14 +150,15 @@ macos)
     # stb_image_write.h in $(brew --prefix)/include by hand.
     run=(cmake ninja pkgconf glfw libepoxy)
     display=()
-    test=(googletest glm imagemagick freetype doxygen)
+    test=(googletest glm imagemagick python3 shellcheck freetype doxygen)
     dev=(google-benchmark llvm)
     install=(brew install)
     ;;
 *)
     echo "error: no package list for this system (${os#unknown:}). Install by hand: to run, a" \
         "C++17 compiler, CMake 3.16+, Ninja, pkg-config, GLFW 3.3+ and libepoxy; to test," \
-        "GoogleTest with GoogleMock, glm, stb, Xvfb, xauth, Mesa, xdotool and ImageMagick." \
+        "GoogleTest with GoogleMock, glm, stb, Xvfb, xauth, Mesa, xdotool, ImageMagick," \
+        "xprop, Python 3 and Doxygen." \
         "Or set SPHERES_OS to debian, ubuntu, fedora, arch, opensuse or macos if one of those" \
         "lists fits." >&2
     exit 1

@@ -26,7 +26,11 @@ done
 
 apt=$dir/apt
 mkdir -p "$apt/lists/partial" "$apt/cache/archives/partial"
-entries=$(python3 "$here/source-list.py" "$apt/etc" "${SPHERES_ETC_APT:-/etc/apt}")
+if ! entries=$(python3 "$here/source-list.py" "$apt/etc" "${SPHERES_ETC_APT:-/etc/apt}"); then
+    echo "error: could not turn the apt sources in ${SPHERES_ETC_APT:-/etc/apt} into source" \
+        "entries under $apt/etc (scripts/windows/source-list.py failed)" >&2
+    exit 1
+fi
 if [[ $entries -eq 0 ]]; then
     echo "error: no Debian or Ubuntu entries in /etc/apt/sources.list*; apt-get source needs" \
         "the distribution's own archive" >&2

@@ -15,11 +15,36 @@ import sys
 out = sys.argv[1]
 etc = sys.argv[2] if len(sys.argv) > 2 else "/etc/apt"
 codename = sys.argv[3] if len(sys.argv) > 3 else ""
+
+
+def report(path, reason):
+    print("source-list: skipped %s: %s" % (path, reason), file=sys.stderr)
+
+
+def read(path):
+    """The text of a sources file, or None after a one-line report of why it was skipped. apt
+    skips what is not a regular file, so this does too, saying so. apt reads bytes: one that is
+    no UTF-8 (in a comment, most often) is carried through unchanged."""
+    if os.path.isdir(path):
+        report(path, "a folder, not a file")
+        return None
+    if not os.path.isfile(path):
+        report(path, "a link to nothing" if os.path.islink(path) else "not a regular file")
+        return None
+    try:
+        with open(path, encoding="utf-8", errors="surrogateescape") as f:
+            return f.read()
+    except OSError as error:
+        report(path, error.strerror or str(error))
+        return None
+
+
 if not codename:
-    with open("/etc/os-release") as release:
-        for line in release:
-            if line.startswith("VERSION_CODENAME="):
-                codename = line.split("=", 1)[1].strip().strip('"')
+    release = "/etc/os-release"
+    release = release if os.path.lexists(release) else "/usr/lib/os-release"
+    for line in (read(release) or "").splitlines():
+        if line.startswith("VERSION_CODENAME="):
+            codename = line.split("=", 1)[1].strip().strip("\"'")
 
 
 def ours(suite):
@@ -29,8 +54,9 @@ def ours(suite):
 one_line = []
 pattern = re.compile(r"^deb(?:-src)?\s+(\[[^\]]*\]\s+)?(\S+)\s+(\S+)\s*(.*)$")
 for path in [etc + "/sources.list"] + sorted(glob.glob(etc + "/sources.list.d/*.list")):
-    if os.path.isfile(path):
-        for line in open(path):
+    # Only sources.list itself may be absent.
+    if path != etc + "/sources.list" or os.path.lexists(path):
+        for line in (read(path) or "").splitlines():
             match = pattern.match(line.split("#", 1)[0].strip())
             if match and ours(match.group(3)):
                 options, uri, suite, components = match.groups()
@@ -38,7 +64,7 @@ for path in [etc + "/sources.list"] + sorted(glob.glob(etc + "/sources.list.d/*.
 
 stanzas = []
 for path in sorted(glob.glob(etc + "/sources.list.d/*.sources")):
-    for text in re.split(r"\n\s*\n", open(path).read()):
+    for text in re.split(r"\n\s*\n", read(path) or ""):
         fields = []  # [key, value lines], in order, continuation lines kept
         for line in text.split("\n"):
             if line.startswith("#") or not line.strip():
@@ -65,8 +91,9 @@ for path in sorted(glob.glob(etc + "/sources.list.d/*.sources")):
         stanzas.append("\n".join(lines))
 
 os.makedirs(out + "/sources.list.d", exist_ok=True)
-with open(out + "/sources.list", "w") as f:
+with open(out + "/sources.list", "w", encoding="utf-8", errors="surrogateescape") as f:
     f.write("".join(line + "\n" for line in dict.fromkeys(one_line)))
-with open(out + "/sources.list.d/system.sources", "w") as f:
+with open(out + "/sources.list.d/system.sources", "w", encoding="utf-8",
+          errors="surrogateescape") as f:
     f.write("\n\n".join(stanzas) + ("\n" if stanzas else ""))
 print(len(one_line) + len(stanzas))

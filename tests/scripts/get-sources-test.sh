@@ -20,7 +20,7 @@ fail() {
 }
 
 # The script keeps the distribution's own suites only, so the repository's suite is ours.
-codename=$(. /etc/os-release && echo "$VERSION_CODENAME")
+codename=$(sed -n 's/^VERSION_CODENAME=//p' /etc/os-release | tr -d '"\r')
 
 # The genuine package, and a changed upstream tarball of the same name and size class.
 package=$work/package
@@ -122,6 +122,64 @@ run "$work/case4" "$work/mended" copy
 [[ $status -eq 0 && $(cat "$work/case4/out/src/demo/hello.txt" 2>/dev/null) == genuine ]] ||
     fail "after a refusal the mended mirror's tarball is not built: $(cat "$work/case4/stderr")"
 
+# Odd entries in the sources beside a good one: each named in one line on stderr and skipped
+# as apt skips it; the good entry still serves the package. A byte that is no UTF-8 in a
+# comment is apt's business alone: that file is read as apt reads it.
+# name | what sources.list.d/ gets (made in $etc) | a line on stderr must name
+latin1_list() {
+    printf '# caf\351\ndeb [trusted=yes] file:%s %s main\n' "$work/good" "$codename" \
+        >"$etc/latin1.list"
+}
+# shellcheck disable=SC2016 # the makers are run by eval
+odd=(
+    'a byte that is no UTF-8 in a comment|latin1_list|'
+    'a folder named *.sources|mkdir "$etc/x.sources"|x.sources: a folder'
+    'a dangling *.sources link|ln -s "$etc/gone" "$etc/y.sources"|y.sources: a link to nothing'
+    'a dangling *.list link|ln -s "$etc/gone" "$etc/z.list"|z.list: a link to nothing'
+)
+make_repository "$work/good" genuine present
+n=0
+for entry in "${odd[@]}"; do
+    IFS='|' read -r name make named <<<"$entry"
+    n=$((n + 1))
+    dir=$work/odd$n
+    etc=$dir/etc/sources.list.d
+    mkdir -p "$etc"
+    eval "$make"
+    run "$dir" "$work/good" copy
+    output="$(cat "$dir/stdout" "$dir/stderr")"
+    [[ $status -eq 0 && -f $dir/out/src/demo/debian/changelog ]] ||
+        fail "$name: the good entry did not serve the package (status $status): $output"
+    [[ $output != *Traceback* ]] || fail "$name: a Python traceback: $output"
+    reports=$(grep -c "^source-list: skipped" "$dir/stderr")
+    if [[ -z $named ]]; then
+        [[ $reports -eq 0 ]] || fail "$name: a report for a file apt reads: $output"
+    else
+        if [[ $reports -ne 1 ]] || ! grep -q "^source-list: skipped .*$named" "$dir/stderr"; then
+            fail "$name: not one line saying '$named': $output"
+        fi
+    fi
+done
+grep -qs "file:$work/good" "$work/odd1/out/apt/etc/sources.list" ||
+    fail "the entry after a comment that is no UTF-8 was left out"
+
+# A byte that is no UTF-8 inside an entry reaches apt as it was.
+mkdir -p "$work/bytes/etc"
+printf 'deb http://example.org/caf\351 %s main\n' "$codename" >"$work/bytes/etc/sources.list"
+python3 "$1/scripts/windows/source-list.py" "$work/bytes/out" "$work/bytes/etc" >/dev/null 2>&1
+grep -q $'caf\351 ' "$work/bytes/out/sources.list" 2>/dev/null ||
+    fail "a byte that is no UTF-8 in an entry was not carried through"
+
+# Where the sources cannot be turned into source entries at all, the script says so itself.
+mkdir -p "$work/broken/etc" "$work/broken/bin"
+printf '#!/bin/sh\necho "Traceback (most recent call last):" >&2\nexit 1\n' \
+    >"$work/broken/bin/python3"
+chmod +x "$work/broken/bin/python3"
+output=$(SPHERES_ETC_APT=$work/broken/etc PATH="$work/broken/bin:$PATH" bash "$script" \
+    "$work/broken/out" demo 2>&1)
+status=$?
+[[ $status -eq 1 && $(tail -1 <<<"$output") == "error: "*"apt sources"* ]] ||
+    fail "a failing source-list.py ends without an error of the script's own: $output"
 if [[ $failures -gt 0 ]]; then
     echo "$failures check(s) failed" >&2
     exit 1

@@ -6,7 +6,7 @@
 # removed, half-installed or unpacked in a scratch dpkg database is installed again.
 # Usage: install-deps-test.sh SOURCE_DIR
 set -uo pipefail
-script=$1/scripts/install-deps.sh
+script=$(cd "$1" && pwd)/scripts/install-deps.sh
 failures=0
 fail() {
     echo "FAIL: $*" >&2
@@ -26,12 +26,12 @@ headless=(env -u DISPLAY -u WAYLAND_DISPLAY)
 
 # id | the command's start | names of the run list | of the test list | of the dev list
 cases=(
-    "debian|apt-get install -y |libglfw3-dev libepoxy-dev|libgtest-dev xvfb clang-format apitrace|libbenchmark-dev libclang-rt-dev"
-    "ubuntu|apt-get install -y |libglfw3-dev libepoxy-dev|libgtest-dev xvfb clang-format|libbenchmark-dev"
-    "fedora|dnf install -y |glfw-devel libepoxy-devel|gtest-devel xorg-x11-server-Xvfb apitrace|google-benchmark-devel"
-    "arch|pacman -S --needed --noconfirm |glfw libepoxy|gtest xorg-server-xvfb|benchmark"
-    "opensuse|zypper --non-interactive install |libglfw-devel libepoxy-devel|gtest xorg-x11-server-Xvfb|benchmark-devel"
-    "macos|brew install |glfw libepoxy|googletest|google-benchmark"
+    "debian|apt-get install -y |libglfw3-dev libepoxy-dev|libgtest-dev xvfb x11-utils python3 clang-format shellcheck apitrace doxygen|libbenchmark-dev libclang-rt-dev"
+    "ubuntu|apt-get install -y |libglfw3-dev libepoxy-dev|libgtest-dev xvfb x11-utils python3 clang-format shellcheck doxygen|libbenchmark-dev"
+    "fedora|dnf install -y |glfw-devel libepoxy-devel|gtest-devel xorg-x11-server-Xvfb xprop python3 ShellCheck apitrace doxygen|google-benchmark-devel"
+    "arch|pacman -S --needed --noconfirm |glfw libepoxy|gtest xorg-server-xvfb xorg-xprop python shellcheck doxygen|benchmark"
+    "opensuse|zypper --non-interactive install |libglfw-devel libepoxy-devel|gtest xorg-x11-server-Xvfb xprop python3 ShellCheck doxygen|benchmark-devel"
+    "macos|brew install |glfw libepoxy|googletest python3 shellcheck doxygen|google-benchmark"
 )
 # Never in the run list, whatever the system calls them.
 not_for_running="gtest googletest benchmark clang llvm libc++ freetype xfonts"
@@ -74,8 +74,12 @@ line=$(line_of run "${headless[@]}" SPHERES_OS=macos bash "$script" --dry-run)
 [[ $(SPHERES_OS=ubuntu bash "$script" --dry-run --all) != *libclang-rt-dev* ]] ||
     fail "ubuntu: names libclang-rt-dev, absent on 22.04"
 
-# os-release of relatives (lines split at ';') -> family, as the dry run's manager shows; the
-# file in etc/ of a scratch root, or only in usr/lib/ as on systems that have no /etc one.
+# os-release of relatives (lines split at ';', printf escapes such as \r allowed) -> family,
+# as the dry run's manager shows, or an error; the file in etc/ of a scratch root, or only in
+# usr/lib/ as on systems that have no /etc one. The file is data: nothing in it runs, its
+# globs stay as they are (the folder it is read from holds a file named fedora), and names it
+# sets that the installer does not read are no error.
+# shellcheck disable=SC2016 # the $( and ${ are the file's text
 detections=(
     'ID=debian|apt-get'
     'ID=linuxmint;ID_LIKE="ubuntu debian"|apt-get'
@@ -84,21 +88,38 @@ detections=(
     'ID=manjaro;ID_LIKE=arch|pacman'
     'ID=opensuse-tumbleweed;ID_LIKE="opensuse suse"|zypper'
     'ID="opensuse-leap";ID_LIKE="suse opensuse"|zypper'
+    "ID='arch'|pacman"
+    'NAME="Debian GNU/Linux"\r;ID=debian\r;VERSION_CODENAME=bookworm\r|apt-get'
+    'ID=linuxmint\r;ID_LIKE="ubuntu debian"\r|apt-get'
+    'echo ubuntu;ID=fedora|dnf'
+    'ID=debian;PRETTY_NAME="$(touch ran)"|apt-get'
+    'ID=debian;VERSION="${UNSET_IN_THE_INSTALLER}"|apt-get'
+    '# ID=fedora;ID=arch|pacman'
+    'ID=*|error'
+    'ID=alpine;ID_LIKE="*"|error'
 )
 root=$scratch/root
+mkdir -p "$scratch/cwd" && touch "$scratch/cwd/fedora"
 detect() {
-    SPHERES_TEST_ROOT=$root bash "$script" --dry-run 2>&1
+    (cd "$scratch/cwd" && SPHERES_TEST_ROOT=$root bash "$script" --dry-run 2>&1)
 }
 if [[ $(uname -s) != Darwin ]]; then
     for folder in etc usr/lib; do
         for entry in "${detections[@]}"; do
             IFS='|' read -r lines manager <<<"$entry"
             rm -rf "$root" && mkdir -p "$root/$folder"
-            tr ';' '\n' <<<"$lines" >"$root/$folder/os-release"
+            printf '%b\n' "${lines//;/\\n}" >"$root/$folder/os-release"
             output=$(detect)
-            [[ $output == "$manager "* ]] || fail "$folder: '$lines' should use $manager: $output"
+            status=$?
+            if [[ $manager == error ]]; then
+                [[ $status -eq 1 && $output == "error: no package list"* ]] ||
+                    fail "$folder: '$lines' should be an unknown system: $output"
+            elif [[ $output != "$manager "* ]]; then
+                fail "$folder: '$lines' should use $manager: $output"
+            fi
         done
     done
+    [[ ! -e $scratch/cwd/ran ]] || fail "a command in os-release was run"
     # Both present: /etc/os-release wins.
     mkdir -p "$root/etc" "$root/usr/lib"
     printf 'ID=fedora\n' >"$root/etc/os-release"
@@ -133,7 +154,8 @@ done
 [[ $(SPHERES_OS=ubuntu bash "$script" --dry-run --web) == *" chromium-browser "* ]] ||
     fail "ubuntu: --web should name chromium-browser"
 output=$(bash "$script" --bogus 2>&1)
-[[ $? -eq 2 && $output == usage:* ]] || fail "an unknown option should print the usage: $output"
+[[ $? -eq 2 && $output == usage:* && $output == *apitrace*Doxygen* ]] ||
+    fail "an unknown option should print the usage, which names every tool: $output"
 
 # Names checked against the package lists of the system the test runs on.
 if command -v apt-cache >/dev/null 2>&1 && apt-cache show build-essential >/dev/null 2>&1; then
