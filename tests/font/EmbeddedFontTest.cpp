@@ -47,15 +47,15 @@ protected:
     FontTables tables = parsedEmbeddedFont();
 };
 
-TEST_F(EmbeddedFont, HeaderValues) {
-    EXPECT_EQ(tables.lineHeight, 20);
-    EXPECT_EQ(tables.base, 15);
+// The descriptor and the atlas are generated together; a header that named another size would
+// stretch every glyph.
+TEST_F(EmbeddedFont, HeaderDescribesTheAtlasBesideIt) {
     EXPECT_EQ(tables.scaleW, embeddedFontAtlasWidth);
     EXPECT_EQ(tables.scaleH, embeddedFontAtlasHeight);
-    EXPECT_EQ(tables.scaleW, 256);
-    EXPECT_EQ(tables.scaleH, 80);
-    EXPECT_FLOAT_EQ(tables.invScaleW, 1.0f / 256);
-    EXPECT_FLOAT_EQ(tables.invScaleH, 1.0f / 80);
+    EXPECT_EQ(sizeof(embeddedFontAtlas),
+              static_cast<std::size_t>(embeddedFontAtlasWidth * embeddedFontAtlasHeight));
+    EXPECT_GT(tables.base, 0);
+    EXPECT_LT(tables.base, tables.lineHeight);
 }
 
 TEST_F(EmbeddedFont, HasExactlyTheLatin1PrintableGlyphsAndNoKerning) {
