@@ -102,7 +102,8 @@ async function unacknowledgedBytes() {
 // Closes each socket of `server` on which nothing moves for `idleTimeout` ms. What Node hands
 // the kernel is not what the client has taken: the kernel buffers megabytes and wakes the
 // writer only when much of that has drained, so a slow but steady reader can go many seconds
-// without a write completing. The kernel's unacknowledged bytes falling counts as progress too.
+// without a write completing. The kernel's unacknowledged bytes falling counts as progress too
+// (where the kernel has no such table to read, only what Node sees counts).
 function watchProgress(server, idleTimeout) {
   const seen = new Map();
   server.on('connection', (socket) => {
