@@ -49,6 +49,16 @@ namespace {
 class UniformSetterLog {
 public:
     UniformSetterLog() {
+        // libepoxy's first call through a pointer resolves the function into it, calling back
+        // through the pointer; resolved first, a hook put there is never overwritten. Location
+        // -1 is ignored, and the error of there being no program is dropped.
+        const GLfloat zeros[4] = {};
+        glUniform4fv(-1, 1, zeros);
+        glUniform4f(-1, 0, 0, 0, 0);
+        glUniform1f(-1, 0);
+        glUniform1i(-1, 0);
+        for (int i = 0; i < 8 && glGetError() != GL_NO_ERROR; ++i) {
+        }
         active = this;
         install(epoxy_glUniform4fv, real4fv, record4fv);
         install(epoxy_glUniform4f, real4f, record4f);
@@ -74,33 +84,21 @@ private:
         real = pointer;
         pointer = hook;
     }
-    // libepoxy's first call through a pointer resolves the function and overwrites the pointer.
-    template <typename Function>
-    static void keep(Function& pointer, Function& real, Function hook) {
-        if (pointer != hook) {
-            real = pointer;
-            pointer = hook;
-        }
-    }
     static void GLAPIENTRY record4fv(GLint location, GLsizei count, const GLfloat* value) {
         active->locations.push_back(location);
         real4fv(location, count, value);
-        keep(epoxy_glUniform4fv, real4fv, record4fv);
     }
     static void GLAPIENTRY record4f(GLint location, GLfloat x, GLfloat y, GLfloat z, GLfloat w) {
         active->locations.push_back(location);
         real4f(location, x, y, z, w);
-        keep(epoxy_glUniform4f, real4f, record4f);
     }
     static void GLAPIENTRY record1f(GLint location, GLfloat value) {
         active->locations.push_back(location);
         real1f(location, value);
-        keep(epoxy_glUniform1f, real1f, record1f);
     }
     static void GLAPIENTRY record1i(GLint location, GLint value) {
         active->locations.push_back(location);
         real1i(location, value);
-        keep(epoxy_glUniform1i, real1i, record1i);
     }
 
     static inline UniformSetterLog* active = nullptr;
