@@ -172,6 +172,7 @@ desktop-pictures: deps-test $(BUILD)/release/build.ninja
 
 test-web: web $(WEB_NPM) desktop-pictures
 	node tests/web/static-server.test.mjs
+	node tests/web/run-web.test.mjs
 	node tests/web/end-to-end.mjs $(BUILD)/web $(BUILD)/release/tests/app/end-to-end \
 		$(BUILD)/web-test
 

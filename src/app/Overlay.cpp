@@ -6,7 +6,7 @@
 
 #include <spheres/math/Mat4.h>
 #include "AppState.h"
-#include "Scene.h"
+#include "Viewport.h"
 
 using namespace spheres;
 

@@ -48,19 +48,6 @@ void setFixedGlState() {
     glDepthFunc(GL_LEQUAL);
 }
 
-void updateViewport() {
-    glfwGetWindowSize(app.window, &app.windowWidth, &app.windowHeight);
-    glfwGetFramebufferSize(app.window, &app.fbWidth, &app.fbHeight);
-    glViewport(0, 0, app.fbWidth, app.fbHeight);
-}
-
-void updateProjection() {
-    updateViewport();
-    // Aspect from screen units, viewport from pixels: they differ on high-density displays.
-    const float aspect = static_cast<float>(app.windowWidth) / static_cast<float>(app.windowHeight);
-    app.projectionMatrix = perspectiveMatrix(40.0f, aspect, 0.1f, 100.0f);
-}
-
 void drawScene() {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
 

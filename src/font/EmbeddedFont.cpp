@@ -7,11 +7,11 @@ namespace spheres {
 
 const char embeddedFontDescriptor[] =
     "\n"
-    "info face=\"Misc Fixed 10x20\" size=20 bold=0 italic=0 charset=\"\" unicode=1 stretchH=100 "
+    "info face=\"Courier New\" size=20 bold=0 italic=0 charset=\"\" unicode=1 stretchH=100 "
     "smooth=0 aa=1 padding=0,0,0,0 spacing=1,1 outline=0\n"
     "common lineHeight=20 base=15 scaleW=256 scaleH=80 pages=1 packed=0 alphaChnl=1 redChnl=0 "
     "greenChnl=0 blueChnl=0\n"
-    "page id=0 data=\"embeddedFontAtlas\"\n"
+    "page id=0 data=\"bitmapCourier20\"\n"
     "\n"
     "chars count=191\"\n"
     "char id=32 x=35 y=77 width=3 height=1 xoffset=0 yoffset=14 xadvance=10 page=0 chnl=15\n"

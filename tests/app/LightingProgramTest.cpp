@@ -1,11 +1,16 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "AppGlTest.h"
 #include "LightingProgram.h"
+#include "Scene.h"
+#include "SphereBuffers.h"
 
 using ::testing::HasSubstr;
 using ::testing::Not;
@@ -37,41 +42,114 @@ TEST_F(LightingProgramTest, BuildsSilentlyWithFixedAttributeLocations) {
     }
 }
 
-TEST_F(LightingProgramTest, SetsTheLightAndMaterialOnce) {
-    ASSERT_TRUE(createLightingProgram());
-    struct Vec4Case {
-        const char* name;
-        GLint location;
-        float expected[4];
-    };
-    const Vec4Case cases[] = {
-        {"lightPosition", app.uLightPosition, {0.0f, 0.0f, 1.0f, 0.0f}},
-        {"lightAmbient", app.uLightAmbient, {0.3f, 0.3f, 0.3f, 1.0f}},
-        {"lightDiffuse", app.uLightDiffuse, {0.7f, 0.7f, 0.7f, 1.0f}},
-        {"lightSpecular", app.uLightSpecular, {1.0f, 1.0f, 1.0f, 1.0f}},
-        {"materialAmbient", app.uMaterialAmbient, {0.5f, 0.5f, 0.5f, 1.0f}},
-        {"materialDiffuse", app.uMaterialDiffuse, {0.7f, 0.7f, 0.7f, 1.0f}},
-        {"materialSpecular", app.uMaterialSpecular, {0.4f, 0.4f, 0.4f, 1.0f}},
-    };
-    for (const Vec4Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        ASSERT_EQ(c.location, glGetUniformLocation(app.lightingProgram, c.name));
-        float value[4] = {-1, -1, -1, -1};
-        glGetUniformfv(app.lightingProgram, c.location, value);
-        for (int i = 0; i < 4; ++i) {
-            EXPECT_EQ(value[i], c.expected[i]) << "component " << i;
+namespace {
+
+// The locations passed to the scalar and vector uniform setters while one is alive, seen through
+// libepoxy's function pointers, which every GL call of the program goes through.
+class UniformSetterLog {
+public:
+    UniformSetterLog() {
+        // libepoxy's first call through a pointer resolves the function into it, calling back
+        // through the pointer; resolved first, a hook put there is never overwritten. Location
+        // -1 is ignored, and the error of there being no program is dropped.
+        const GLfloat zeros[4] = {};
+        glUniform4fv(-1, 1, zeros);
+        glUniform4f(-1, 0, 0, 0, 0);
+        glUniform1f(-1, 0);
+        glUniform1i(-1, 0);
+        for (int i = 0; i < 8 && glGetError() != GL_NO_ERROR; ++i) {
         }
+        active = this;
+        install(epoxy_glUniform4fv, real4fv, record4fv);
+        install(epoxy_glUniform4f, real4f, record4f);
+        install(epoxy_glUniform1f, real1f, record1f);
+        install(epoxy_glUniform1i, real1i, record1i);
+    }
+    ~UniformSetterLog() {
+        epoxy_glUniform4fv = real4fv;
+        epoxy_glUniform4f = real4f;
+        epoxy_glUniform1f = real1f;
+        epoxy_glUniform1i = real1i;
+        active = nullptr;
+    }
+    UniformSetterLog(const UniformSetterLog&) = delete;
+    UniformSetterLog& operator=(const UniformSetterLog&) = delete;
+
+    // The locations set since the last call.
+    std::vector<GLint> take() { return std::exchange(locations, {}); }
+
+private:
+    template <typename Function>
+    static void install(Function& pointer, Function& real, Function hook) {
+        real = pointer;
+        pointer = hook;
+    }
+    static void GLAPIENTRY record4fv(GLint location, GLsizei count, const GLfloat* value) {
+        active->locations.push_back(location);
+        real4fv(location, count, value);
+    }
+    static void GLAPIENTRY record4f(GLint location, GLfloat x, GLfloat y, GLfloat z, GLfloat w) {
+        active->locations.push_back(location);
+        real4f(location, x, y, z, w);
+    }
+    static void GLAPIENTRY record1f(GLint location, GLfloat value) {
+        active->locations.push_back(location);
+        real1f(location, value);
+    }
+    static void GLAPIENTRY record1i(GLint location, GLint value) {
+        active->locations.push_back(location);
+        real1i(location, value);
     }
 
-    float shininess = 0.0f;
-    glGetUniformfv(app.lightingProgram, app.uMaterialShininess, &shininess);
-    EXPECT_EQ(shininess, 16.0f);
-    GLint map0 = -1;
-    glGetUniformiv(app.lightingProgram, app.uMap0, &map0);
-    EXPECT_EQ(map0, 0);
-    GLint textureUsed = 0;
-    glGetUniformiv(app.lightingProgram, app.uTextureUsed, &textureUsed);
-    EXPECT_EQ(textureUsed, 1);
+    static inline UniformSetterLog* active = nullptr;
+    static inline PFNGLUNIFORM4FVPROC real4fv = nullptr;
+    static inline PFNGLUNIFORM4FPROC real4f = nullptr;
+    static inline PFNGLUNIFORM1FPROC real1f = nullptr;
+    static inline PFNGLUNIFORM1IPROC real1i = nullptr;
+    std::vector<GLint> locations;
+};
+
+}  // namespace
+
+TEST_F(LightingProgramTest, SetsTheLightAndMaterialOnceAndNotPerFrame) {
+    UniformSetterLog log;
+    ASSERT_TRUE(createLightingProgram());
+    const std::vector<GLint> atStart = log.take();
+    createSphereBuffers();
+    for (int frame = 0; frame < 3; ++frame) {
+        drawScene();
+    }
+    const std::vector<GLint> inFrames = log.take();
+    // The log sees the frames' own calls, so an empty count below means something.
+    ASSERT_GT(std::count(inFrames.begin(), inFrames.end(), app.uTextureUsed), 0);
+
+    struct Fixed {
+        const char* name;
+        GLint location;
+        bool vector;
+    };
+    const Fixed fixed[] = {
+        {"lightPosition", app.uLightPosition, true},
+        {"lightAmbient", app.uLightAmbient, true},
+        {"lightDiffuse", app.uLightDiffuse, true},
+        {"lightSpecular", app.uLightSpecular, true},
+        {"materialAmbient", app.uMaterialAmbient, true},
+        {"materialDiffuse", app.uMaterialDiffuse, true},
+        {"materialSpecular", app.uMaterialSpecular, true},
+        {"materialShininess", app.uMaterialShininess, false},
+    };
+    for (const Fixed& uniform : fixed) {
+        SCOPED_TRACE(uniform.name);
+        ASSERT_EQ(uniform.location, glGetUniformLocation(app.lightingProgram, uniform.name));
+        EXPECT_EQ(std::count(atStart.begin(), atStart.end(), uniform.location), 1);
+        EXPECT_EQ(std::count(inFrames.begin(), inFrames.end(), uniform.location), 0);
+        // Set to something: a program's uniforms start at zero, which would light nothing.
+        float value[4] = {};
+        glGetUniformfv(app.lightingProgram, uniform.location, value);
+        const int components = uniform.vector ? 4 : 1;
+        EXPECT_TRUE(std::any_of(value, value + components, [](float v) { return v != 0.0f; }));
+    }
+    EXPECT_EQ(std::count(inFrames.begin(), inFrames.end(), app.uMap0), 0);
 
     // The per-frame matrices exist in the linked program.
     EXPECT_GE(app.uModelView, 0);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -144,52 +145,56 @@ protected:
     }
 };
 
-TEST_F(TextureFailureTest, SixteenBitImageGivesNoTexture) {
-    const std::string path = tempPath("16bit.bmp");
-    writeBmp(path, 2, 2, 16, {1, 2, 3, 4, 5, 6, 7, 8});
-    expectNoTextureFrom(path);
-    std::remove(path.c_str());
-}
-
-TEST_F(TextureFailureTest, MissingOrForeignFileGivesNoTexture) {
-    expectNoTextureFrom(tempPath("does-not-exist.bmp"));
-    const std::string path = tempPath("not-a-bmp.bmp");
-    std::ofstream(path) << "P6 2 2 255\n";
-    expectNoTextureFrom(path);
-    std::remove(path.c_str());
-}
-
-TEST_F(TextureFailureTest, ImageWiderThanTheDriverAllowsGivesNoTexture) {
+// Each file is refused without a texture, and from its header where that tells: the largest
+// case, runs of 255 that cover 256 x (limit + 1) pixels of 32 bits, would be 33 MB in the
+// reader's two arrays, so nothing is allocated or decoded for it.
+TEST_F(TextureFailureTest, RefusedFilesGiveNoTexture) {
     GLint maxSize = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
     ASSERT_GT(maxSize, 0);
-    const std::string path = tempPath("too-wide.bmp");
-    writeBmp(path, maxSize + 1, 1, 8,
-             std::vector<unsigned char>(static_cast<std::size_t>(maxSize) + 1, 128));
-    expectNoTextureFrom(path);
-    std::remove(path.c_str());
-}
-
-// Runs of 255 that cover 256 x (limit + 1) pixels of 32 bits, 33 MB in the reader's two
-// arrays: refused from the header, before anything is allocated or decoded for them.
-TEST_F(TextureFailureTest, RunLengthImageTallerThanTheDriverAllowsIsNeverDecoded) {
-    GLint maxSize = 0;
-    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
-    ASSERT_GT(maxSize, 0);
-    bmptest::BmpFile bomb;
-    bomb.width = 256;
-    bomb.height = maxSize + 1;
-    bomb.bitCount = 32;
-    bomb.compression = 1;
-    const std::size_t runs = (std::size_t{256} * (maxSize + 1) * 4 + 254) / 255;
-    for (std::size_t run = 0; run < runs; ++run) {
-        bomb.pixelData.insert(bomb.pixelData.end(), {255, 0x80});
+    const auto writeBytes = [](const std::string& path, const std::string& bytes) {
+        std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<long>(bytes.size()));
+    };
+    struct Case {
+        const char* label;
+        std::function<void(const std::string& path)> write;  // null: no file
+    };
+    const Case cases[] = {
+        {"a missing file", nullptr},
+        {"a file of another format",
+         [&](const std::string& path) { writeBytes(path, "P6 2 2 255\n"); }},
+        {"a 16-bit image",
+         [](const std::string& path) {
+             writeBmp(path, 2, 2, 16, {1, 2, 3, 4, 5, 6, 7, 8});
+         }},
+        {"an image wider than the driver allows",
+         [&](const std::string& path) {
+             writeBmp(path, maxSize + 1, 1, 8,
+                      std::vector<unsigned char>(static_cast<std::size_t>(maxSize) + 1, 128));
+         }},
+        {"a run-length image taller than the driver allows",
+         [&](const std::string& path) {
+             bmptest::BmpFile bomb;
+             bomb.width = 256;
+             bomb.height = maxSize + 1;
+             bomb.bitCount = 32;
+             bomb.compression = 1;
+             const std::size_t runs = (std::size_t{256} * (maxSize + 1) * 4 + 254) / 255;
+             for (std::size_t run = 0; run < runs; ++run) {
+                 bomb.pixelData.insert(bomb.pixelData.end(), {255, 0x80});
+             }
+             writeBytes(path, bomb.bytes());
+         }},
+    };
+    const std::string path = tempPath("refused.bmp");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::remove(path.c_str());
+        if (c.write) {
+            c.write(path);
+        }
+        const allocation::Allocations used = allocation::record([&] { expectNoTextureFrom(path); });
+        EXPECT_LT(used.peakBytes, std::size_t{1} << 20);
     }
-    const std::string path = tempPath("tall-run-length.bmp");
-    const std::string bytes = bomb.bytes();
-    std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<long>(bytes.size()));
-
-    const allocation::Allocations used = allocation::record([&] { expectNoTextureFrom(path); });
-    EXPECT_LT(used.peakBytes, std::size_t{1} << 20);
     std::remove(path.c_str());
 }

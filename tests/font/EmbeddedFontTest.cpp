@@ -47,15 +47,15 @@ protected:
     FontTables tables = parsedEmbeddedFont();
 };
 
-TEST_F(EmbeddedFont, HeaderValues) {
-    EXPECT_EQ(tables.lineHeight, 20);
-    EXPECT_EQ(tables.base, 15);
+// The descriptor and the atlas are generated together; a header that named another size would
+// stretch every glyph.
+TEST_F(EmbeddedFont, HeaderDescribesTheAtlasBesideIt) {
     EXPECT_EQ(tables.scaleW, embeddedFontAtlasWidth);
     EXPECT_EQ(tables.scaleH, embeddedFontAtlasHeight);
-    EXPECT_EQ(tables.scaleW, 256);
-    EXPECT_EQ(tables.scaleH, 80);
-    EXPECT_FLOAT_EQ(tables.invScaleW, 1.0f / 256);
-    EXPECT_FLOAT_EQ(tables.invScaleH, 1.0f / 80);
+    EXPECT_EQ(sizeof(embeddedFontAtlas),
+              static_cast<std::size_t>(embeddedFontAtlasWidth * embeddedFontAtlasHeight));
+    EXPECT_GT(tables.base, 0);
+    EXPECT_LT(tables.base, tables.lineHeight);
 }
 
 TEST_F(EmbeddedFont, HasExactlyTheLatin1PrintableGlyphsAndNoKerning) {
@@ -72,12 +72,13 @@ TEST(EmbeddedFontText, KeepsTheDescriptorLayout) {
     const std::vector<std::string> lines = descriptorLines();
     ASSERT_EQ(lines.size(), 199u);  // 198 lines and the empty rest after the final newline
     EXPECT_EQ(lines[0], "");
-    EXPECT_EQ(lines[1].rfind("info face=\"", 0), 0u);
-    EXPECT_NE(lines[1].find(" size=20 "), std::string::npos);
+    EXPECT_EQ(lines[1],
+              "info face=\"Courier New\" size=20 bold=0 italic=0 charset=\"\" unicode=1 "
+              "stretchH=100 smooth=0 aa=1 padding=0,0,0,0 spacing=1,1 outline=0");
     EXPECT_EQ(lines[2],
               "common lineHeight=20 base=15 scaleW=256 scaleH=80 pages=1 packed=0 alphaChnl=1 "
               "redChnl=0 greenChnl=0 blueChnl=0");
-    EXPECT_EQ(lines[3].rfind("page id=0 data=\"", 0), 0u);
+    EXPECT_EQ(lines[3], "page id=0 data=\"bitmapCourier20\"");
     EXPECT_EQ(lines[4], "");
     EXPECT_EQ(lines[5], "chars count=191\"");
     EXPECT_EQ(lines[101], "");

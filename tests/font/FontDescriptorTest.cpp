@@ -27,42 +27,42 @@ std::vector<std::string> allTokens(TokenScanner& scanner) {
 
 using Tokens = std::vector<std::string>;
 
-TEST(TokenScanner, SkipsRunsOfWhitespace) {
-    TokenScanner scanner("  a  b ");
-    EXPECT_EQ(scanner.nextToken(), "a");
-    EXPECT_EQ(scanner.nextToken(), "b");
-    EXPECT_EQ(scanner.nextToken(), "");
-    EXPECT_EQ(scanner.nextToken(), "");
-}
-
-TEST(TokenScanner, EmptyBufferGivesEmptyTokenAtOnce) {
-    TokenScanner scanner("");
-    EXPECT_EQ(scanner.nextToken(), "");
-}
-
-TEST(TokenScanner, EveryWhitespaceCharacterDelimits) {
-    TokenScanner scanner("a\tb\vc\nd\re\ff g");
-    EXPECT_EQ(allTokens(scanner), (Tokens{"a", "b", "c", "d", "e", "f", "g"}));
-}
-
-TEST(TokenScanner, CustomDelimiterSetSplitsOnlyThere) {
-    TokenScanner scanner("==key==a b=", "=");
-    EXPECT_EQ(allTokens(scanner), (Tokens{"key", "a b"}));
-}
-
-TEST(TokenScanner, EmptyDelimiterSetGivesTheRestAsOneToken) {
-    TokenScanner scanner(" a b ", "");
-    EXPECT_EQ(scanner.nextToken(), " a b ");
-    EXPECT_EQ(scanner.nextToken(), "");
-}
-
-TEST(TokenScanner, SetTextRestartsWithTheNewSet) {
-    TokenScanner scanner("one two");
-    EXPECT_EQ(scanner.nextToken(), "one");
-    scanner.setText("x,y z", ",");
-    EXPECT_EQ(allTokens(scanner), (Tokens{"x", "y z"}));
-    scanner.setText("p q");
-    EXPECT_EQ(allTokens(scanner), (Tokens{"p", "q"}));
+// Each case is scanned from a new scanner and from one that setText restarts part-way through
+// a text split on another set, which must leave nothing of the old text or set behind.
+TEST(TokenScanner, SplitsOnItsDelimiterSet) {
+    struct Case {
+        const char* label;
+        std::string text;
+        const char* delimiters;  // null: the default whitespace set
+        Tokens tokens;
+    };
+    const Case cases[] = {
+        {"runs of whitespace", "  a  b ", nullptr, {"a", "b"}},
+        {"an empty text", "", nullptr, {}},
+        {"every whitespace character",
+         "a\tb\vc\nd\re\ff g",
+         nullptr,
+         {"a", "b", "c", "d", "e", "f", "g"}},
+        {"a set of its own splits only there", "==key==a b=", "=", {"key", "a b"}},
+        {"an empty set gives the rest as one token", " a b ", "", {" a b "}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        TokenScanner fresh =
+            c.delimiters ? TokenScanner(c.text, c.delimiters) : TokenScanner(c.text);
+        TokenScanner restarted("one;two three", ";");
+        ASSERT_EQ(restarted.nextToken(), "one");
+        if (c.delimiters) {
+            restarted.setText(c.text, c.delimiters);
+        } else {
+            restarted.setText(c.text);
+        }
+        for (TokenScanner* scanner : {&fresh, &restarted}) {
+            EXPECT_EQ(allTokens(*scanner), c.tokens);
+            // Past the end it stays there.
+            EXPECT_EQ(scanner->nextToken(), "");
+        }
+    }
 }
 
 struct KeyValueCase {

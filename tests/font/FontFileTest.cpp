@@ -53,9 +53,9 @@ TEST(ParseFont, ReadsTheInfoAndPageLinesWithTheirQuotes) {
 TEST(ParseFont, EmbeddedDescriptorGivesTheRenderersTables) {
     const FontFile font = parseFont(embeddedFontDescriptor);
     ASSERT_TRUE(font.ok()) << font.errorMessage;
-    EXPECT_EQ(font.face, "Misc Fixed 10x20");
+    EXPECT_EQ(font.face, "Courier New");
     EXPECT_EQ(font.size, 20);
-    EXPECT_EQ(font.pages, std::vector<std::string>{"embeddedFontAtlas"});
+    EXPECT_EQ(font.pages, std::vector<std::string>{"bitmapCourier20"});
     FontTables expected;
     expected.readDescriptor(embeddedFontDescriptor);
     expected.computeTexCoords();

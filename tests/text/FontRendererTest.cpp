@@ -66,9 +66,12 @@ TEST_F(FontRendererTest, DrawStringReturnsTheWidthMeasureStringGives) {
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
-TEST_F(FontRendererTest, HeaderValuesComeFromTheEmbeddedFont) {
-    EXPECT_EQ(font.getLineHeight(), 20);
-    EXPECT_EQ(font.getBase(), 15);
+// Without a font of its own the renderer's metrics are the compiled-in descriptor's.
+TEST_F(FontRendererTest, InitializeTakesTheEmbeddedFontsMetrics) {
+    FontTables embedded;
+    embedded.readDescriptor(embeddedFontDescriptor);
+    EXPECT_EQ(font.getLineHeight(), embedded.lineHeight);
+    EXPECT_EQ(font.getBase(), embedded.base);
 }
 
 TEST_F(FontRendererTest, DrawStringLeavesBlendingOnAndNothingBoundButTheQuadBuffer) {

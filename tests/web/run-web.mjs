@@ -3,6 +3,8 @@
 // WEB_DIR/screenshot.png after the first frames and prints the page's console lines.
 // Usage: node run-web.mjs WEB_DIR
 import { spawn } from 'node:child_process';
+import { closeSync, mkdtempSync, openSync, readFileSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { canvasPicture, launchBrowser, openDemo, serve, waitForFrames } from './browser.mjs';
 
@@ -12,9 +14,28 @@ console.log(`Serving ${webDir} at ${server.url}`);
 
 if (process.env.DISPLAY && !process.env.RUN_WEB_HEADLESS) {
   // xdg-open hands the page to the desktop's browser and returns; serve until interrupted.
-  spawn('xdg-open', [server.url], { stdio: 'ignore', detached: true })
-      .on('error', () => console.log(`Open ${server.url} in a browser.`))
-      .unref();
+  // What it says goes to a file, shown when it fails (no browser, none that starts): a browser
+  // it runs in the foreground keeps writing there after this process has ended.
+  const logDir = mkdtempSync(join(tmpdir(), 'spheres-run-web-'));
+  const log = join(logDir, 'xdg-open.log');
+  const output = openSync(log, 'w');
+  const opener = spawn('xdg-open', [server.url], { stdio: ['ignore', output, output], detached: true });
+  closeSync(output);
+  opener.on('error', (error) => {
+    console.error(`run-web: could not run xdg-open (${error.message}).`);
+    console.log(`Open ${server.url} in a browser.`);
+  });
+  opener.on('exit', (code, signal) => {
+    const said = readFileSync(log, 'utf8');
+    rmSync(logDir, { recursive: true, force: true });
+    if (code === 0) return;
+    const how = signal ? `was ended by ${signal}` : `exited with status ${code}`;
+    console.error(`run-web: the browser did not start: xdg-open ${how}.`);
+    for (const line of said.slice(-4000).split('\n')) {
+      if (line.trim() !== '') console.error(`  ${line}`);
+    }
+    console.log(`Open ${server.url} in a browser.`);
+  });
   console.log('Press Ctrl-C to stop the server.');
   process.on('SIGINT', async () => {
     await server.close();

@@ -4,11 +4,12 @@
 // and answers every other request with an error status: nothing a client sends ends the
 // process, and clients that stop reading cannot pile up memory or hold every connection.
 // Run as a program it serves a folder until interrupted:
-//   [PORT=N] [IDLE_TIMEOUT_MS=N] node static-server.mjs DIR   prints "Serving DIR at URL"
+//   [PORT=N] [IDLE_TIMEOUT_MS=N] [HEADERS_TIMEOUT_MS=N] node static-server.mjs DIR
+// prints "Serving DIR at URL".
 import { createReadStream } from 'node:fs';
-import { realpath, stat } from 'node:fs/promises';
+import { readFile, realpath, stat } from 'node:fs/promises';
 import { createServer } from 'node:http';
-import { extname, join, relative, resolve, sep } from 'node:path';
+import { extname, join, posix, relative, resolve, sep } from 'node:path';
 import { pathToFileURL } from 'node:url';
 
 const contentTypes = new Map([
@@ -46,7 +47,8 @@ function requestedName(url) {
     return null;
   }
   if (path.includes('\0')) return null;
-  const name = path.replace(/^[/\\]+/, '');
+  // '.' and '..' resolved as a browser would, so that each file has one name here.
+  const name = posix.normalize(`/${path}`).replace(/^[/\\]+/, '');
   return name === '' ? 'index.html' : name;
 }
 
@@ -76,12 +78,79 @@ async function fileInside(root, name) {
   return null;
 }
 
+// Bytes the kernel holds for each local:remote loopback port pair, sent but not yet
+// acknowledged by the peer, from Linux's socket table; null where there is none to read.
+async function unacknowledgedBytes() {
+  let table;
+  try {
+    table = await readFile('/proc/net/tcp', 'latin1');
+  } catch {
+    return null;
+  }
+  const queued = new Map();
+  for (const line of table.split('\n').slice(1)) {
+    const fields = line.trim().split(/\s+/);
+    if (fields.length < 5) continue;
+    const local = fields[1].split(':')[1];
+    const remote = fields[2].split(':')[1];
+    const sent = fields[4].split(':')[0];
+    queued.set(`${parseInt(local, 16)}:${parseInt(remote, 16)}`, parseInt(sent, 16));
+  }
+  return queued;
+}
+
+// Closes each socket of `server` on which nothing moves for `idleTimeout` ms. What Node hands
+// the kernel is not what the client has taken: the kernel buffers megabytes and wakes the
+// writer only when much of that has drained, so a slow but steady reader can go many seconds
+// without a write completing. The kernel's unacknowledged bytes falling counts as progress too
+// (where the kernel has no such table to read, only what Node sees counts).
+function watchProgress(server, idleTimeout) {
+  const seen = new Map();
+  server.on('connection', (socket) => {
+    seen.set(socket, { at: Date.now(), read: 0, handed: 0, queued: null });
+    socket.on('close', () => seen.delete(socket));
+  });
+  let checking = false;
+  const check = async () => {
+    if (checking) return;
+    checking = true;
+    try {
+      const now = Date.now();
+      const quiet = [];
+      for (const [socket, last] of seen) {
+        const read = socket.bytesRead;
+        const handed = socket.bytesWritten - socket.writableLength;
+        if (read !== last.read || handed !== last.handed) {
+          Object.assign(last, { at: now, read, handed, queued: null });
+        } else {
+          quiet.push([socket, last]);
+        }
+      }
+      if (quiet.length === 0) return;
+      const table = await unacknowledgedBytes();
+      for (const [socket, last] of quiet) {
+        const queued = table?.get(`${socket.localPort}:${socket.remotePort}`) ?? null;
+        if (queued !== null && last.queued !== null && queued < last.queued) last.at = now;
+        last.queued = queued;
+        if (now - last.at >= idleTimeout) socket.destroy();
+      }
+    } finally {
+      checking = false;
+    }
+  };
+  const timer = setInterval(check, Math.max(10, Math.min(1000, idleTimeout / 5)));
+  timer.unref();
+  server.on('close', () => clearInterval(timer));
+}
+
 // Serves `dir` on 127.0.0.1 and a free port (or `port`). Files named in `hidden` answer 404,
 // as on a server where they were never put; those named in `replaced` answer with the bytes
-// given there. At most `maxConnections` sockets are open at once, and one on which nothing
-// moves for `idleTimeout` ms is closed. Resolves to { url, port, close }.
+// given there. A client has `headersTimeout` ms to send a request's header; a socket on which
+// nothing is read or delivered for `idleTimeout` ms is closed, and at most `maxConnections`
+// are open at once. Resolves to { url, port, close }.
 export async function serve(dir, {
-  hidden = [], replaced = {}, port = 0, maxConnections = 32, idleTimeout = 10000,
+  hidden = [], replaced = {}, port = 0, maxConnections = 1024, idleTimeout = 10000,
+  headersTimeout = 5000,
 } = {}) {
   const root = await realpath(resolve(dir));
   const hiddenNames = new Set(hidden);
@@ -154,7 +223,14 @@ export async function serve(dir, {
     }
   }
 
-  const server = createServer((request, response) => {
+  // Node checks the header deadline on an interval of its own (30 s unless told), so a slow
+  // sender would otherwise keep its socket for that long.
+  const server = createServer({
+    headersTimeout,
+    requestTimeout: headersTimeout * 2,
+    connectionsCheckingInterval: Math.max(10, Math.min(1000, headersTimeout / 4)),
+    keepAliveTimeout: Math.min(5000, idleTimeout),
+  }, (request, response) => {
     answer(request, response).catch(() => {
       if (!response.headersSent) {
         plain(response, 500, 'internal error');
@@ -164,17 +240,14 @@ export async function serve(dir, {
     });
   });
   server.maxConnections = maxConnections;
-  server.headersTimeout = idleTimeout;
-  server.requestTimeout = idleTimeout * 3;
-  server.keepAliveTimeout = Math.min(5000, idleTimeout);
-  server.on('connection', (socket) => {
-    socket.setTimeout(idleTimeout, () => socket.destroy());
-  });
+  watchProgress(server, idleTimeout);
   // A malformed request line or header: 400 and close, as Node does without a listener, but
   // also for a socket that has already failed.
   server.on('clientError', (error, socket) => {
     if (socket.writable && !socket.writableEnded) {
-      socket.end('HTTP/1.1 400 Bad Request\r\nConnection: close\r\nContent-Length: 0\r\n\r\n');
+      const status = error.code === 'ERR_HTTP_REQUEST_TIMEOUT' ?
+        '408 Request Timeout' : '400 Bad Request';
+      socket.end(`HTTP/1.1 ${status}\r\nConnection: close\r\nContent-Length: 0\r\n\r\n`);
     }
     socket.destroy();
   });
@@ -201,6 +274,7 @@ if (import.meta.url === pathToFileURL(process.argv[1] ?? '').href) {
   const server = await serve(dir, {
     port: Number(process.env.PORT ?? 0),
     idleTimeout: Number(process.env.IDLE_TIMEOUT_MS ?? 10000),
+    headersTimeout: Number(process.env.HEADERS_TIMEOUT_MS ?? 5000),
   });
   console.log(`Serving ${dir} at ${server.url}`);
   process.on('SIGINT', () => server.close().then(() => process.exit(0)));

@@ -7,9 +7,10 @@ import { mkdirSync, mkdtempSync, readFileSync, rmSync, symlinkSync, writeFileSyn
 import { connect } from 'node:net';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
-import { after, before, beforeEach, describe, test } from 'node:test';
+import { after, afterEach, before, beforeEach, describe, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
 import { gunzipSync, gzipSync } from 'node:zlib';
+import { serve } from './static-server.mjs';
 
 const serverScript = join(dirname(fileURLToPath(import.meta.url)), 'static-server.mjs');
 const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
@@ -244,6 +245,149 @@ describe('clients that never read', () => {
     } while (answer.status !== 200 && Date.now() < deadline);
     assert.equal(answer.status, 200, 'another client is starved');
   });
+});
+
+describe('the hidden and replaced options', () => {
+  let server;
+  before(async () => {
+    server = await serve(site, { hidden: ['app.js'], replaced: { 'sub/inner.txt': 'swapped\n' } });
+  });
+  after(() => server?.close());
+
+  // Every spelling of a name is that name: none reaches the file behind the option.
+  // [path, status, body]
+  const cases = [
+    ['/app.js', 404],
+    ['/./app.js', 404],
+    ['//app.js', 404],
+    ['/sub/../app.js', 404],
+    ['/..%2fapp.js', 404],
+    ['/%2e/app.js', 404],
+    ['/sub/inner.txt', 200, 'swapped\n'],
+    ['/./sub/inner.txt', 200, 'swapped\n'],
+    ['/sub//inner.txt', 200, 'swapped\n'],
+    ['/sub/./inner.txt', 200, 'swapped\n'],
+    ['/inner-link.txt', 200, 'inner\n'],
+  ];
+  for (const [path, status, body] of cases) {
+    test(`GET ${path} answers ${status}`, async () => {
+      const answer = await request(server.port, 'GET', path);
+      assert.equal(answer.status, status);
+      if (body !== undefined) assert.equal(answer.body, body);
+    });
+  }
+});
+
+// A client that asks for big.bin and reads nothing.
+function stalledClient(port, sockets) {
+  const socket = connect(port, '127.0.0.1');
+  socket.on('error', () => {});
+  socket.pause();
+  socket.write(`GET /big.bin HTTP/1.1\r\nHost: 127.0.0.1:${port}\r\n\r\n`);
+  sockets.push(socket);
+  return socket;
+}
+
+// A client that sends a request's header one line every `interval` ms and never ends it.
+function slowSender(port, sockets, interval) {
+  const socket = connect(port, '127.0.0.1');
+  socket.on('error', () => {});
+  socket.write(`GET / HTTP/1.1\r\nHost: 127.0.0.1:${port}\r\n`);
+  const timer = setInterval(() => socket.write(`X-Slow-${Date.now()}: 1\r\n`), interval);
+  socket.on('close', () => clearInterval(timer));
+  sockets.push(socket);
+  return socket;
+}
+
+const closed = (socket) => new Promise((done) => {
+  if (socket.destroyed) done();
+  socket.on('close', done);
+});
+
+describe('slow clients', () => {
+  let server;
+  const sockets = [];
+  afterEach(() => {
+    for (const socket of sockets.splice(0)) socket.destroy();
+    server?.child.kill();
+    server = undefined;
+  });
+
+  test('a slow sender is cut off at the header deadline', async () => {
+    server = await startServer({ HEADERS_TIMEOUT_MS: '400' });
+    const start = Date.now();
+    const socket = slowSender(server.port, sockets, 100);
+    let answer = '';
+    socket.on('data', (chunk) => {
+      answer += chunk;
+    });
+    await Promise.race([closed(socket), sleep(3000)]);
+    assert.ok(socket.destroyed, 'a sender still inside its header after 3 s is kept');
+    assert.ok(Date.now() - start >= 400, 'cut off before its deadline');
+    assert.match(answer, /^(HTTP\/1\.1 408|$)/);
+  });
+
+  test('a client that stops reading is dropped', async () => {
+    server = await startServer({ IDLE_TIMEOUT_MS: '300' });
+    const socket = stalledClient(server.port, sockets);
+    await sleep(1500);
+    // Read what the kernel still holds: the answer ends short of the file.
+    let received = 0;
+    socket.on('data', (chunk) => {
+      received += chunk.length;
+    });
+    socket.resume();
+    await Promise.race([closed(socket), sleep(5000)]);
+    assert.ok(socket.destroyed, 'the connection is still open');
+    assert.ok(received < 8 * 1024 * 1024, `received the whole file (${received} bytes)`);
+  });
+
+  test('a slow but steady reader receives the whole file', async () => {
+    // The kernel takes megabytes at once and wakes the writer again only when much of that has
+    // drained: at this rate about a second in which no write completes, well past the deadline.
+    server = await startServer({ IDLE_TIMEOUT_MS: '250' });
+    const socket = connect(server.port, '127.0.0.1');
+    sockets.push(socket);
+    socket.write(`GET /big.bin HTTP/1.1\r\nHost: 127.0.0.1:${server.port}\r\nConnection: close\r\n\r\n`);
+    const bytesPerSecond = 2e6;
+    const chunks = [];
+    socket.on('data', (chunk) => {
+      chunks.push(chunk);
+      socket.pause();
+      setTimeout(() => socket.resume(), (chunk.length / bytesPerSecond) * 1000);
+    });
+    await closed(socket);
+    const text = Buffer.concat(chunks);
+    const body = text.subarray(text.indexOf('\r\n\r\n') + 4);
+    assert.equal(body.length, 8 * 1024 * 1024);
+  });
+
+  test('a probe is answered within 2 s while 300 stalled clients and 40 slow senders hold on',
+      async () => {
+        // Deadlines past the probe's, so that it is answered while every bad client holds on.
+        server = await startServer({ IDLE_TIMEOUT_MS: '20000', HEADERS_TIMEOUT_MS: '20000' });
+        const pending = [];
+        for (let i = 0; i < 300; ++i) {
+          pending.push(new Promise((done) => stalledClient(server.port, sockets).on('connect', done)));
+        }
+        for (let i = 0; i < 40; ++i) {
+          pending.push(new Promise((done) => slowSender(server.port, sockets, 4000).on('connect', done)));
+        }
+        await Promise.all(pending);
+        // Each stalled answer first fills the kernel's buffers (megabytes a client); past that
+        // the server has nothing left to do for them.
+        await sleep(2000);
+        const start = Date.now();
+        const answer = await exchange(server.port,
+            `GET /app.js HTTP/1.1\r\nHost: 127.0.0.1:${server.port}\r\nConnection: close\r\n\r\n`,
+            { timeout: 2000 });
+        const elapsed = Date.now() - start;
+        console.log(`# probe answered in ${elapsed} ms`);
+        assert.equal(answer.status, 200);
+        assert.ok(elapsed < 2000, `answered after ${elapsed} ms`);
+        assert.equal(sockets.filter((socket) => socket.destroyed).length, 0,
+            'a bad client was dropped before its deadline, so the probe proves nothing');
+      });
 });
 
 after(() => rmSync(scratch, { recursive: true, force: true }));

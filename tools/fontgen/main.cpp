@@ -4,7 +4,6 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
-#include FT_BDF_H
 
 #include <algorithm>
 #include <cstdint>
@@ -58,15 +57,6 @@ bool selectStrike(FT_Face face) {
         }
     }
     return false;
-}
-
-std::string bdfString(FT_Face face, const char* name, const char* fallback) {
-    BDF_PropertyRec property;
-    if (FT_Get_BDF_Property(face, name, &property) == 0 &&
-        property.type == BDF_PROPERTY_TYPE_ATOM && property.u.atom != nullptr) {
-        return property.u.atom;
-    }
-    return fallback;
 }
 
 // The base leaves room for 15 rows above the baseline. For each row too many, a taller glyph
@@ -161,7 +151,7 @@ bool renderGlyph(FT_Face face, int id, GlyphImage& glyph) {
     return true;
 }
 
-bool renderGlyphs(const char* fontPath, std::vector<GlyphImage>& glyphs, std::string& faceName) {
+bool renderGlyphs(const char* fontPath, std::vector<GlyphImage>& glyphs) {
     FT_Library library = nullptr;
     if (FT_Init_FreeType(&library) != 0) {
         std::fprintf(stderr, "fontgen: FreeType failed to start\n");
@@ -175,8 +165,6 @@ bool renderGlyphs(const char* fontPath, std::vector<GlyphImage>& glyphs, std::st
         std::fprintf(stderr, "fontgen: %s has no %d-pixel strike\n", fontPath, pixelSize);
         ok = false;
     } else {
-        faceName = bdfString(face, "FOUNDRY", "Misc") + " " +
-                   bdfString(face, "FAMILY_NAME", "Fixed") + " 10x20";
         for (int id : glyphIds()) {
             GlyphImage glyph;
             if (!renderGlyph(face, id, glyph)) {
@@ -202,19 +190,20 @@ std::string charLine(const GlyphImage& glyph, const PackBox& box) {
 }
 
 // The descriptor lines, each to end with a newline; an empty string is an empty line.
-std::vector<std::string> descriptorLines(const std::string& faceName,
-                                         const std::vector<GlyphImage>& glyphs,
+std::vector<std::string> descriptorLines(const std::vector<GlyphImage>& glyphs,
                                          const std::vector<PackBox>& boxes) {
     std::vector<std::string> lines;
     lines.push_back("");
-    lines.push_back("info face=\"" + faceName + "\" size=" + std::to_string(pixelSize) +
+    // The info and page lines are those the descriptor has always carried, whatever font the
+    // glyphs come from: readers ignore both, and the atlas is found beside the text, not by name.
+    lines.push_back("info face=\"Courier New\" size=" + std::to_string(pixelSize) +
                     " bold=0 italic=0 charset=\"\" unicode=1 stretchH=100 smooth=0 aa=1"
                     " padding=0,0,0,0 spacing=1,1 outline=0");
     lines.push_back("common lineHeight=" + std::to_string(lineHeight) +
                     " base=" + std::to_string(base) + " scaleW=" + std::to_string(atlasWidth) +
                     " scaleH=" + std::to_string(atlasHeight) +
                     " pages=1 packed=0 alphaChnl=1 redChnl=0 greenChnl=0 blueChnl=0");
-    lines.push_back("page id=0 data=\"embeddedFontAtlas\"");
+    lines.push_back("page id=0 data=\"bitmapCourier20\"");
     lines.push_back("");
     // The stray quote after the count is part of the format this descriptor keeps.
     lines.push_back("chars count=" + std::to_string(glyphs.size()) + "\"");
@@ -309,8 +298,7 @@ int main(int argc, char** argv) {
     const char* fontPath = argc == 3 ? argv[2] : FONTGEN_DEFAULT_SOURCE_FONT;
 
     std::vector<GlyphImage> glyphs;
-    std::string faceName;
-    if (!renderGlyphs(fontPath, glyphs, faceName)) {
+    if (!renderGlyphs(fontPath, glyphs)) {
         return 1;
     }
 
@@ -344,7 +332,7 @@ int main(int argc, char** argv) {
         lowestRow = std::max(lowestRow, boxes[i].y + glyphs[i].height() - 1);
     }
 
-    const std::string text = sourceText(descriptorLines(faceName, glyphs, boxes), atlas);
+    const std::string text = sourceText(descriptorLines(glyphs, boxes), atlas);
     std::ofstream file(outputPath, std::ios::binary | std::ios::trunc);
     file << text;
     file.close();
