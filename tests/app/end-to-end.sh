@@ -16,7 +16,9 @@ source "$source_dir/scripts/xvfb.sh"
 patience=$xvfb_patience
 app_pid=""
 cleanup() {
-    [[ -n $app_pid ]] && kill "$app_pid" 2>/dev/null || true
+    if [[ -n $app_pid ]]; then
+        kill "$app_pid" 2>/dev/null || true
+    fi
     stop_xvfb
     rm -rf "$work"
 }
@@ -309,10 +311,11 @@ resizes=$(grep "^Framebuffer resized: " "$out/resize.txt")
 expected_resizes="Framebuffer resized: $max_size (Window: $max_size)
 Framebuffer resized: 1500x500 (Window: 1500x500)"
 first_resize=$(head -1 <<<"$resizes")
-[[ $first_resize == "Framebuffer resized: 32767x32767 (Window: 32767x32767)" ||
-    $first_resize == "Framebuffer resized: $max_size (Window: $max_size)" ]] &&
-    [[ $(tail -n +2 <<<"$resizes") == "$expected_resizes" ]] ||
+if ! [[ ($first_resize == "Framebuffer resized: 32767x32767 (Window: 32767x32767)" ||
+    $first_resize == "Framebuffer resized: $max_size (Window: $max_size)") &&
+    $(tail -n +2 <<<"$resizes") == "$expected_resizes" ]]; then
     fail "resize run: resize lines $resizes"
+fi
 
 # --- A FIFO in place of the texture file is refused at once instead of blocking the start.
 mkdir "$work/fifo"

@@ -20,7 +20,9 @@ rm -f "$out/demo.trace"
 source "$source_dir/scripts/xvfb.sh"
 tracer_pid=""
 cleanup() {
-    [[ -n $tracer_pid ]] && kill "$tracer_pid" 2>/dev/null || true
+    if [[ -n $tracer_pid ]]; then
+        kill "$tracer_pid" 2>/dev/null || true
+    fi
     stop_xvfb
 }
 trap cleanup EXIT
