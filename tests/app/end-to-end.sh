@@ -10,8 +10,11 @@ source_dir=$(realpath "$2")
 out=$3
 mkdir -p "$out"
 out=$(realpath "$out")
-hold_events=$(realpath "$4")
 work=$(mktemp -d)
+# LD_PRELOAD splits its list at spaces and colons with no escape, so the library is preloaded
+# through a link in the scratch folder.
+ln -s "$(realpath "$4")" "$work/hold-events.so"
+hold_events=$work/hold-events.so
 source "$source_dir/scripts/xvfb.sh"
 patience=$xvfb_patience
 app_pid=""
