@@ -23,5 +23,6 @@ export LD_PRELOAD="$driver${LD_PRELOAD:+ $LD_PRELOAD}"
 # A preloaded library comes before the sanitizer runtime in the list of libraries; the runtime
 # still intercepts malloc, as nothing before it defines one.
 export ASAN_OPTIONS="verify_asan_link_order=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
-export LSAN_OPTIONS="suppressions=$root/tests/lsan-mesa.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+# Quoted, as the sanitizers' options end a value at a space.
+export LSAN_OPTIONS="suppressions='$root/tests/lsan-mesa.supp'${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 exec "$@"

@@ -3,6 +3,7 @@
 # Usage: scripts/with-xvfb.sh COMMAND [ARGS...]
 # GL tests fail instead of skipping when they get no context under it (SPHERES_REQUIRE_GL).
 set -euo pipefail
+# shellcheck source=scripts/xvfb.sh
 source "$(cd "$(dirname "$0")" && pwd)/xvfb.sh"
 
 trap stop_xvfb EXIT

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # A private Xvfb server and the waits for the demo's window and first drawn frame, shared by
 # scripts/with-xvfb.sh, scripts/run-demo.sh and tests/app/end-to-end.sh. Source it.
 

@@ -7,18 +7,32 @@ set -euo pipefail
 
 exe=$(realpath "$1")
 source_dir=$(realpath "$2")
-out=$3
-mkdir -p "$out"
-out=$(realpath "$out")
-hold_events=$(realpath "$4")
+# The run takes its screenshots in a folder of its own, so that two runs at once do not compare
+# each other's, and puts it in OUTPUT_DIR's place when it ends.
+mkdir -p "$(dirname "$3")"
+final=$(realpath -m "$3")
+out=$(mktemp -d "$final.XXXXXX") && chmod 755 "$out"
+publish() {
+    [[ $out != "$final" ]] || return 0
+    if rm -rf "$final" && mv -T "$out" "$final" 2>/dev/null; then
+        out=$final
+    fi
+}
 work=$(mktemp -d)
+# LD_PRELOAD splits its list at spaces and colons with no escape, so the library is preloaded
+# through a link in the scratch folder.
+ln -s "$(realpath "$4")" "$work/hold-events.so"
+hold_events=$work/hold-events.so
 source "$source_dir/scripts/xvfb.sh"
 patience=$xvfb_patience
 app_pid=""
 cleanup() {
-    [[ -n $app_pid ]] && kill "$app_pid" 2>/dev/null || true
+    if [[ -n $app_pid ]]; then
+        kill "$app_pid" 2>/dev/null || true
+    fi
     stop_xvfb
     rm -rf "$work"
+    publish
 }
 trap cleanup EXIT
 
@@ -309,10 +323,11 @@ resizes=$(grep "^Framebuffer resized: " "$out/resize.txt")
 expected_resizes="Framebuffer resized: $max_size (Window: $max_size)
 Framebuffer resized: 1500x500 (Window: 1500x500)"
 first_resize=$(head -1 <<<"$resizes")
-[[ $first_resize == "Framebuffer resized: 32767x32767 (Window: 32767x32767)" ||
-    $first_resize == "Framebuffer resized: $max_size (Window: $max_size)" ]] &&
-    [[ $(tail -n +2 <<<"$resizes") == "$expected_resizes" ]] ||
+if ! [[ ($first_resize == "Framebuffer resized: 32767x32767 (Window: 32767x32767)" ||
+    $first_resize == "Framebuffer resized: $max_size (Window: $max_size)") &&
+    $(tail -n +2 <<<"$resizes") == "$expected_resizes" ]]; then
     fail "resize run: resize lines $resizes"
+fi
 
 # --- A FIFO in place of the texture file is refused at once instead of blocking the start.
 mkdir "$work/fifo"
@@ -323,6 +338,7 @@ stop_demo "texture file a FIFO"
 [[ $(sed -n 15p "$out/fifo.txt") == "[ERROR] Failed to load a texture" ]] ||
     fail "texture file a FIFO: line 15 is $(sed -n 15p "$out/fifo.txt")"
 
+publish
 if [[ $failures -gt 0 ]]; then
     echo "$failures check(s) failed; screenshots in $out" >&2
     exit 1

@@ -3,10 +3,12 @@
 # of the examples against it from outside the tree, runs it and compares its output. For the
 # GL-free example it also builds through spheres.pc, and configures once more with libepoxy
 # hidden from pkg-config.
-# Usage: consumer-test.sh parts|text|bmp2png|own-font BUILD_DIR CONFIG WORK_DIR SOURCE_DIR CXX CXXFLAGS LDFLAGS \
-#        [cmake arguments for the examples...]
+# Usage: consumer-test.sh parts|text|bmp2png|own-font BUILD_DIR CONFIG SCRATCH_DIR SOURCE_DIR
+#        CXX CXXFLAGS LDFLAGS [cmake arguments for the examples...]
+# Each run works in a new folder under SCRATCH_DIR, so runs at once do not meet; it is removed
+# when the run passes (a GL example's frame is kept in SCRATCH_DIR) and kept when it fails.
 set -euo pipefail
-example=$1 build=$2 config=$3 work=$4 source=$5 cxx=$6 cxxflags=$7 ldflags=$8
+example=$1 build=$2 config=$3 scratch=$4 source=$5 cxx=$6 cxxflags=$7 ldflags=$8
 shift 8
 here=$(cd "$(dirname "$0")" && pwd)
 fail() {
@@ -29,8 +31,34 @@ if [[ ($example == text || $example == own-font) && -z ${DISPLAY:-} ]]; then
     exit 77
 fi
 
-rm -rf "$work"
-mkdir -p "$work"
+mkdir -p "$scratch"
+work=$(mktemp -d "$(cd "$scratch" && pwd)/$example.XXXXXX")
+finish() {
+    local status=$?
+    if [[ $status -eq 0 ]]; then
+        rm -rf "$work"
+    else
+        echo "logs kept in $work" >&2
+    fi
+    exit "$status"
+}
+trap finish EXIT
+# The words of a line of flags, each ended by a NUL, split as the shell would: pkg-config
+# escapes the spaces in its paths with backslashes, and xargs undoes that, running nothing.
+words() {
+    xargs -r printf '%s\0' <<<"$1"
+}
+# Keeps a drawn frame (PPM, and PNG when ImageMagick is there) beside the scratch folders.
+keep_frame() {
+    local ppm=$1 kept
+    kept=$scratch/$(basename "$ppm")
+    cp "$ppm" "$kept.$$" && mv -f "$kept.$$" "$kept"
+    if command -v convert >/dev/null; then
+        convert "$kept" "${kept%.ppm}.png.$$" && mv -f "${kept%.ppm}.png.$$" "${kept%.ppm}.png"
+    fi
+    echo "$kept"
+}
+
 prefix=$work/prefix
 step "$work/install.log" cmake --install "$build" --config "$config" --prefix "$prefix"
 
@@ -63,10 +91,7 @@ if [[ $example == text ]]; then
     configure text env
     step "$work/text-run.log" "$work/text/spheres_text" "$work/text.ppm"
     expect_output text "$work/text-run.log" "spheres_text"
-    if command -v convert >/dev/null; then
-        convert "$work/text.ppm" "$work/text.png"
-    fi
-    echo "installed, built and drew; frame in $work/text.ppm"
+    echo "installed, built and drew; frame in $(keep_frame "$work/text.ppm")"
     exit 0
 fi
 
@@ -75,10 +100,7 @@ if [[ $example == own-font ]]; then
     step "$work/own-font-run.log" "$work/own-font/spheres_own_font" \
         "$source/tests/data/tiny-font/tiny.fnt" "$work/own-font.ppm"
     expect_output own-font "$work/own-font-run.log" "spheres_own_font"
-    if command -v convert >/dev/null; then
-        convert "$work/own-font.ppm" "$work/own-font.png"
-    fi
-    echo "installed, built and drew in the test font; frame in $work/own-font.ppm"
+    echo "installed, built and drew in the test font; frame in $(keep_frame "$work/own-font.ppm")"
     exit 0
 fi
 
@@ -106,7 +128,7 @@ if [[ $example == bmp2png ]]; then
         cmp -s "$work/png/$name.rgba" "$work/png/$name.ref" ||
             fail "$name.png differs from tests/data/bmpsuite-rgba/$name.png"
     done
-    echo "installed, built and converted ${#exact[@]} files to PNG; in $work/png"
+    echo "installed, built and converted ${#exact[@]} files to PNG"
     exit 0
 fi
 
@@ -125,9 +147,11 @@ no_gl "$work/parts/spheres_parts"
 # The same program through pkg-config, without CMake.
 if command -v pkg-config >/dev/null; then
     pc_dir=$(dirname "$(find "$prefix" -name spheres.pc)")
-    read -r -a pc_flags <<<"$(PKG_CONFIG_LIBDIR=$pc_dir pkg-config --cflags --libs spheres)"
-    read -r -a extra_cxx <<<"$cxxflags"
-    read -r -a extra_ld <<<"$ldflags"
+    pc_flags=() extra_cxx=() extra_ld=()
+    while IFS= read -r -d '' word; do pc_flags+=("$word"); done < <(words "$(
+        PKG_CONFIG_LIBDIR=$pc_dir pkg-config --cflags --libs spheres)")
+    while IFS= read -r -d '' word; do extra_cxx+=("$word"); done < <(words "$cxxflags")
+    while IFS= read -r -d '' word; do extra_ld+=("$word"); done < <(words "$ldflags")
     step "$work/pc-build.log" "$cxx" -std=c++17 "${extra_cxx[@]}" \
         "$source/examples/parts/main.cpp" "${pc_flags[@]}" "${extra_ld[@]}" -o "$work/parts-pc"
     # pkg-config gives no run path: a shared build's libraries are found as a user would.
@@ -159,4 +183,4 @@ fi
 grep -q "spheres::text needs libepoxy" "$work/wants-text.log" ||
     { cat "$work/wants-text.log" >&2; fail "COMPONENTS text failed without naming libepoxy"; }
 
-echo "installed, built (CMake, pkg-config, without libepoxy) and ran; tree in $work/installed-tree.txt"
+echo "installed, built (CMake, pkg-config, without libepoxy) and ran"

@@ -9,11 +9,13 @@
 #   package       a library-only shared build of SOURCE_DIR, installed, then find_package
 #   windows       add_subdirectory with DLLs, cross-built; the program runs under wine (give
 #                 the toolchain and SPHERES_WINDOWS_PREFIX as cmake arguments, WINEPREFIX set)
-# Usage: parent-test.sh WAY SOURCE_DIR WORK_DIR [cmake arguments...]
+# Usage: parent-test.sh WAY SOURCE_DIR SCRATCH_DIR [cmake arguments...]
+# Each run works in a new folder under SCRATCH_DIR, so runs at once do not meet; it is removed
+# when the run passes and kept, for its logs, when it fails.
 set -euo pipefail
 way=$1
-source=$(cd "$2" && pwd)
-work=$(mkdir -p "$3" && cd "$3" && pwd)
+source=$(cd "$2" && pwd -P)
+work=$(mkdir -p "$3" && mktemp -d "$(cd "$3" && pwd)/$way.XXXXXX")
 shift 3
 here=$(cd "$(dirname "$0")" && pwd)
 fail() {
@@ -25,17 +27,26 @@ step() {
     shift
     "$@" >"$log" 2>&1 || { cat "$log" >&2; fail "$* (log: $log)"; }
 }
+finish() {
+    local status=$?
+    if [[ $status -eq 0 ]]; then
+        rm -rf "$work"
+    else
+        echo "logs kept in $work" >&2
+    fi
+    exit "$status"
+}
+trap finish EXIT
 unset DISPLAY WAYLAND_DISPLAY
 
-rm -rf "${work:?}"/*
 cmake_args=(-G Ninja -DCMAKE_BUILD_TYPE=Release "$@")
 parent_args=()
 libraries=(spheres_math spheres_geometry spheres_image spheres_font spheres_gl spheres_text)
 
-# The outputs a build linked, one a line, from its log.
+# The outputs a build linked, one a line, from its log (Ninja quotes a path with spaces).
 linked() {
-    sed -n 's#^\[[0-9]*/[0-9]*\] Linking [A-Z]* [a-z ]* \(.*\)$#\1#p' "$1" | xargs -n1 basename |
-        sort
+    sed -n 's#^\[[0-9]*/[0-9]*\] Linking [A-Z]* [a-z ]* \(.*\)$#\1#p' "$1" |
+        sed 's#^"\(.*\)"$#\1#; s#.*/##' | sort
 }
 steps() {
     sed -n 's#^\[[0-9]*/\([0-9]*\)\].*#\1#p' "$1" | tail -1
@@ -60,7 +71,8 @@ fetchcontent)
     # The files of the work tree as they are now, committed to a scratch repository.
     repo=$work/spheres.git
     mkdir -p "$repo"
-    if git -C "$source" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+    # (A copy of the tree inside another clone's ignored build folder is no clone of its own.)
+    if [[ $(git -C "$source" rev-parse --show-toplevel 2>/dev/null) == "$source" ]]; then
         (cd "$source" && git ls-files -z --cached --others --exclude-standard) |
             while IFS= read -r -d '' file; do
                 [[ -e $source/$file ]] && printf '%s\0' "$file"
@@ -68,8 +80,11 @@ fetchcontent)
     else
         (cd "$source" && tar --exclude=./build -cf - .) | tar -xf - -C "$repo"
     fi
-    step "$work/repository.log" bash -c "cd '$repo' && git init -q && git add -A &&
-        git -c user.name=test -c user.email=test@invalid commit -q -m tree"
+    commit_tree() {
+        git -C "$repo" init -q && git -C "$repo" add -A &&
+            git -C "$repo" -c user.name=test -c user.email=test@invalid commit -q -m tree
+    }
+    step "$work/repository.log" commit_tree
     parent_args=(-DSPHERES_WAY=fetchcontent -DSPHERES_GIT="file://$repo"
         -DSPHERES_GIT_TAG="$(git -C "$repo" rev-parse HEAD)"
         -DFETCHCONTENT_BASE_DIR="$work/deps")
@@ -159,13 +174,15 @@ if [[ $way == shared || $way == package ]]; then
         fail "$library has no SONAME libspheres_geometry.so.2"
     readelf -d "$program" | grep "NEEDED.*\[libspheres_geometry.so.2\]" >/dev/null ||
         fail "the program does not need libspheres_geometry.so.2"
-    loaded=$(ldd "$program" | sed -n 's/.*libspheres_geometry.so.2 => \([^ ]*\).*/\1/p')
+    # "name => path (address)", and the path may hold spaces.
+    loaded=$(ldd "$program" |
+        sed -n 's/^\s*libspheres_geometry\.so\.2 => \(.*\) (0x[0-9a-f]*)$/\1/p')
     [[ $(readlink -f "$loaded") == $(readlink -f "$library") ]] ||
         fail "the program loads libspheres_geometry.so.2 from '$loaded', not $library"
     # Only the declared interface leaves a library; standard templates instantiated for it
     # do too.
     # The Release libraries: a Debug build's also export the std templates it does not inline.
-    for so in $(find "$where" -name 'libspheres_*.so.2.0.0' ! -name '*d.so.2.0.0'); do
+    while IFS= read -r -d '' so; do
         if nm -D --defined-only "$so" | c++filt | cut -d' ' -f3- |
             grep -Ev '^((const |void |unsigned |[a-z]+ )?spheres::|(void )?std::)' |
             grep -Ev '^(_init|_fini)$' >"$work/exported.txt"; then
@@ -175,6 +192,6 @@ if [[ $way == shared || $way == package ]]; then
         if nm -D --defined-only "$so" | c++filt | grep "sphere_detail" >/dev/null; then
             fail "$so exports the mesh writer's inline helpers"
         fi
-    done
+    done < <(find "$where" -name 'libspheres_*.so.2.0.0' ! -name '*d.so.2.0.0' -print0)
 fi
 echo "$way: built only the libraries, ran and printed the expected lines"

@@ -1,17 +1,18 @@
 #!/usr/bin/env bash
 # The formatting check on a scratch tree (no git): a misformatted file fails it and is named,
 # a formatted one passes and is not; --fix leaves a tree that passes.
-# Usage: check-format-test.sh SOURCE_DIR SCRATCH_DIR
+# Usage: check-format-test.sh SOURCE_DIR SCRATCH_DIR (the tree is made in a new folder under it)
 set -uo pipefail
 script=$1/scripts/check-format.sh
-scratch=$2
+scratch=$(mkdir -p "$2" && mktemp -d "$(cd "$2" && pwd)/tree.XXXXXX") || exit 1
+trap 'rm -rf "$scratch"' EXIT
 failures=0
 fail() {
     echo "FAIL: $*" >&2
     failures=$((failures + 1))
 }
 
-rm -rf "$scratch" && mkdir -p "$scratch/src" "$scratch/build"
+mkdir -p "$scratch/src" "$scratch/build"
 cp "$1/.clang-format" "$scratch/"
 printf 'int twice(int x) {\n    return 2 * x;\n}\n' >"$scratch/src/Good.cpp"
 printf 'int  half(int x){return x/2;}\n' >"$scratch/src/Bad.h"

@@ -2,9 +2,11 @@
 # A machine with only what running needs: without GoogleTest a plain configure succeeds with
 # the tests off and says what to install; asking for the tests then stops with that advice.
 # Usage: configure-without-tests-test.sh SOURCE_DIR SCRATCH_DIR CMAKE_ARGUMENTS...
+# The builds are made in a new folder under SCRATCH_DIR, removed at the end.
 set -uo pipefail
 source_dir=$1
-scratch=$2
+scratch=$(mkdir -p "$2" && mktemp -d "$(cd "$2" && pwd)/run.XXXXXX") || exit 1
+trap 'rm -rf "$scratch"' EXIT
 shift 2
 failures=0
 fail() {
@@ -12,7 +14,6 @@ fail() {
     failures=$((failures + 1))
 }
 
-rm -rf "$scratch"
 output=$(cmake -S "$source_dir" -B "$scratch/plain" -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON "$@" 2>&1)
 status=$?
 [[ $status -eq 0 ]] || fail "the plain configure failed ($status): $output"
@@ -28,7 +29,6 @@ output=$(cmake -S "$source_dir" -B "$scratch/asked" -DCMAKE_DISABLE_FIND_PACKAGE
     -DSPHERES_BUILD_TESTS=ON "$@" 2>&1)
 [[ $? -ne 0 && $output == *GoogleTest*"install-deps.sh --test"* ]] ||
     fail "asking for the tests without GoogleTest should stop and name the installer: $output"
-rm -rf "$scratch"
 
 if [[ $failures -ne 0 ]]; then
     echo "$failures failures" >&2

@@ -14,14 +14,25 @@ if ! command -v apitrace >/dev/null; then
     echo "SKIP: apitrace is not installed (Debian: apt-get install apitrace)"
     exit 77
 fi
-mkdir -p "$out"
-out=$(realpath "$out")
-rm -f "$out/demo.trace"
+# The run records in a folder of its own, so that two runs at once do not write one trace, and
+# puts it in OUTPUT_DIR's place when it ends.
+mkdir -p "$(dirname "$out")"
+final=$(realpath -m "$out")
+out=$(mktemp -d "$final.XXXXXX") && chmod 755 "$out"
+publish() {
+    [[ $out != "$final" ]] || return 0
+    if rm -rf "$final" && mv -T "$out" "$final" 2>/dev/null; then
+        out=$final
+    fi
+}
 source "$source_dir/scripts/xvfb.sh"
 tracer_pid=""
 cleanup() {
-    [[ -n $tracer_pid ]] && kill "$tracer_pid" 2>/dev/null || true
+    if [[ -n $tracer_pid ]]; then
+        kill "$tracer_pid" 2>/dev/null || true
+    fi
     stop_xvfb
+    publish
 }
 trap cleanup EXIT
 start_xvfb
