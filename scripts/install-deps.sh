@@ -93,8 +93,9 @@ fi
 # Per system: run (build tools, GLFW, libepoxy); display (Xvfb, xauth, Mesa's software
 # renderer, xdotool, ImageMagick); test (GoogleTest, GoogleMock, glm, stb, the display list,
 # xprop for the window's size hints, Python 3 for the call trace's comparison, clang-format,
-# ShellCheck for the scripts, FreeType and the misc-fixed fonts, apitrace for the GL call
-# trace where it is packaged, and Doxygen for make docs); dev (Google Benchmark, clang with
+# ShellCheck for the scripts, Node.js with npm for the workflows' check, FreeType and the
+# misc-fixed fonts, apitrace for the GL call trace where it is packaged, and Doxygen for make
+# docs); dev (Google Benchmark, clang with
 # its fuzzing runtime, libc++). windows and web only on Debian and Ubuntu.
 windows=() web=()
 case $os in
@@ -104,7 +105,7 @@ debian | ubuntu)
     # clang-format only here: the committed style is clang-format 14's, which Debian 12 and
     # Ubuntu 22.04 ship; elsewhere the formatting check skips.
     test=(googletest libgtest-dev libgmock-dev libglm-dev libstb-dev "${display[@]}" x11-utils
-        python3 clang-format shellcheck libfreetype-dev xfonts-base apitrace doxygen)
+        python3 clang-format shellcheck libfreetype-dev xfonts-base apitrace doxygen nodejs npm)
     dev=(libbenchmark-dev clang libc++-dev libc++abi-dev)
     # Debian packs the sanitizer and fuzzer runtimes apart; Ubuntu 22.04 ships them inside
     # clang's own packages and has no libclang-rt-dev.
@@ -124,7 +125,7 @@ fedora)
     display=(xorg-x11-server-Xvfb xorg-x11-xauth mesa-dri-drivers xdotool ImageMagick)
     test=(gtest-devel gmock-devel glm-devel stb_image-devel stb_image_write-devel
         "${display[@]}" xprop python3 ShellCheck freetype-devel xorg-x11-fonts-misc apitrace
-        doxygen)
+        doxygen nodejs npm)
     dev=(google-benchmark-devel clang compiler-rt libcxx-devel libcxxabi-devel)
     install=(dnf install -y)
     ;;
@@ -132,7 +133,7 @@ arch)
     run=(base-devel cmake ninja pkgconf glfw libepoxy)
     display=(xorg-server-xvfb xorg-xauth mesa xdotool imagemagick)
     test=(gtest glm stb "${display[@]}" xorg-xprop python shellcheck freetype2 xorg-fonts-misc
-        doxygen)
+        doxygen nodejs npm)
     dev=(benchmark clang compiler-rt libc++ libc++abi)
     install=(pacman -S --needed --noconfirm)
     ;;
@@ -140,7 +141,7 @@ opensuse)
     run=(gcc-c++ cmake ninja pkgconf-pkg-config libglfw-devel libepoxy-devel)
     display=(xorg-x11-server-Xvfb xauth Mesa-dri xdotool ImageMagick)
     test=(gtest gmock glm-devel stb-devel "${display[@]}" xprop python3 ShellCheck
-        freetype2-devel xorg-x11-fonts doxygen)
+        freetype2-devel xorg-x11-fonts doxygen nodejs npm)
     dev=(benchmark-devel clang compiler-rt libc++-devel libc++abi-devel)
     install=(zypper --non-interactive install)
     ;;
@@ -150,7 +151,7 @@ macos)
     # stb_image_write.h in $(brew --prefix)/include by hand.
     run=(cmake ninja pkgconf glfw libepoxy)
     display=()
-    test=(googletest glm imagemagick python3 shellcheck freetype doxygen)
+    test=(googletest glm imagemagick python3 shellcheck freetype doxygen node)
     dev=(google-benchmark llvm)
     install=(brew install)
     ;;

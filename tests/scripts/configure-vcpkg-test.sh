@@ -6,7 +6,7 @@
 # Usage: configure-vcpkg-test.sh SOURCE_DIR SCRATCH_DIR CMAKE_ARGUMENTS...
 set -uo pipefail
 source_dir=$1
-scratch=$2
+scratch=$(mkdir -p "$2" && mktemp -d "$(cd "$2" && pwd)/run.XXXXXX") || exit 1
 shift 2
 real=$(command -v pkg-config || command -v pkgconf) || {
     echo "skipped: no pkg-config"
@@ -18,7 +18,6 @@ fail() {
     failures=$((failures + 1))
 }
 
-rm -rf "$scratch"
 library_only=(-DSPHERES_BUILD_DEMO=OFF -DSPHERES_BUILD_TESTS=OFF -DSPHERES_INSTALL=OFF)
 # The toolchain sets VCPKG_TARGET_TRIPLET always, VCPKG_HOST_TRIPLET only when the user does.
 cases=("host:-DVCPKG_TARGET_TRIPLET=x64-target -DVCPKG_HOST_TRIPLET=x64-host"
@@ -49,10 +48,10 @@ if ! output=$(cmake -S "$source_dir" -B "$scratch/plain" "${library_only[@]}" "$
 fi
 grep -q "^PKG_CONFIG_EXECUTABLE:FILEPATH=$scratch" "$scratch/plain/CMakeCache.txt" &&
     fail "a configure without vcpkg took the stand-in pkgconf"
-rm -rf "$scratch"
 
 if [[ $failures -ne 0 ]]; then
     echo "$failures failures" >&2
     exit 1
 fi
+rm -rf "$scratch"
 echo "configure under vcpkg: all passed"

@@ -26,7 +26,7 @@ headless=(env -u DISPLAY -u WAYLAND_DISPLAY)
 
 # id | the command's start | names of the run list | of the test list | of the dev list
 cases=(
-    "debian|apt-get install -y |libglfw3-dev libepoxy-dev|libgtest-dev xvfb x11-utils python3 clang-format shellcheck apitrace doxygen|libbenchmark-dev libclang-rt-dev"
+    "debian|apt-get install -y |libglfw3-dev libepoxy-dev|libgtest-dev xvfb x11-utils python3 clang-format shellcheck apitrace doxygen nodejs npm|libbenchmark-dev libclang-rt-dev"
     "ubuntu|apt-get install -y |libglfw3-dev libepoxy-dev|libgtest-dev xvfb x11-utils python3 clang-format shellcheck doxygen|libbenchmark-dev"
     "fedora|dnf install -y |glfw-devel libepoxy-devel|gtest-devel xorg-x11-server-Xvfb xprop python3 ShellCheck apitrace doxygen|google-benchmark-devel"
     "arch|pacman -S --needed --noconfirm |glfw libepoxy|gtest xorg-server-xvfb xorg-xprop python shellcheck doxygen|benchmark"
@@ -36,24 +36,24 @@ cases=(
 # Never in the run list, whatever the system calls them.
 not_for_running="gtest googletest benchmark clang llvm libc++ freetype xfonts"
 for entry in "${cases[@]}"; do
-    IFS='|' read -r id start run_names test_names dev_names <<<"$entry"
-    output=$("${on_desktop[@]}" SPHERES_OS=$id bash "$script" --dry-run 2>&1)
+    IFS='|' read -r id start names_run names_test names_dev <<<"$entry"
+    declare -A names=([run]=$names_run [test]=$names_test [dev]=$names_dev)
+    output=$("${on_desktop[@]}" SPHERES_OS="$id" bash "$script" --dry-run 2>&1)
     status=$?
     [[ $status -eq 0 ]] || fail "$id: exit status $status: $output"
     [[ $(wc -l <<<"$output") -eq 1 && $output == *"  # run" ]] ||
         fail "$id: the default is not the run list alone: $output"
-    output=$("${on_desktop[@]}" SPHERES_OS=$id bash "$script" --dry-run --dev 2>&1)
-    [[ $(sed 's/.*  # //' <<<"$output" | tr '\n' ' ') == "run test dev " ]] ||
+    output=$("${on_desktop[@]}" SPHERES_OS="$id" bash "$script" --dry-run --dev 2>&1)
+    [[ $(grep -o '[a-z]*$' <<<"$output" | tr '\n' ' ') == "run test dev " ]] ||
         fail "$id: --dev should print the run, test and dev lists: $output"
     for list in run test dev; do
-        line=$(line_of $list "${on_desktop[@]}" SPHERES_OS=$id bash "$script" --dry-run --dev)
+        line=$(line_of "$list" "${on_desktop[@]}" SPHERES_OS="$id" bash "$script" --dry-run --dev)
         [[ $line == "$start"* ]] || fail "$id: $list does not start with '$start': $line"
-        names=${list}_names
-        for name in ${!names}; do
+        for name in ${names[$list]}; do
             [[ " $line " == *" $name "* ]] || fail "$id: $list does not install $name: $line"
         done
     done
-    run_line=$(line_of run "${on_desktop[@]}" SPHERES_OS=$id bash "$script" --dry-run)
+    run_line=$(line_of run "${on_desktop[@]}" SPHERES_OS="$id" bash "$script" --dry-run)
     for word in $not_for_running; do
         [[ $run_line != *"$word"* ]] || fail "$id: the run list names $word: $run_line"
     done
@@ -162,8 +162,9 @@ if command -v apt-cache >/dev/null 2>&1 && apt-cache show build-essential >/dev/
     wanted=$("${headless[@]}" SPHERES_OS=debian bash "$script" --dry-run --all |
         sed 's/  # .*//' | cut -d' ' -f4- | tr ' ' '\n' | sort -u)
     # One query for all: apt-cache names each package it knows in a Package: line.
-    known=$(apt-cache show --no-all-versions $wanted 2>/dev/null | sed -n 's/^Package: //p' |
-        sort -u)
+    mapfile -t names_wanted <<<"$wanted"
+    known=$(apt-cache show --no-all-versions "${names_wanted[@]}" 2>/dev/null |
+        sed -n 's/^Package: //p' | sort -u)
     unknown=$(comm -23 <(echo "$wanted") <(echo "$known") | tr '\n' ' ')
     [[ -z $unknown ]] || fail "apt knows no package: $unknown"
 fi
@@ -192,9 +193,10 @@ if command -v dpkg-query >/dev/null 2>&1; then
             >>"$scratch/bin/$tool"
         chmod +x "$scratch/bin/$tool"
     done
-    output=$("${on_desktop[@]}" PATH="$scratch/bin:$PATH" SPHERES_OS=debian \
-        SPHERES_TEST_ROOT=$root bash "$script" 2>&1)
-    [[ $? -eq 0 ]] || fail "install into the scratch database failed: $output"
+    if ! output=$("${on_desktop[@]}" PATH="$scratch/bin:$PATH" SPHERES_OS=debian \
+        SPHERES_TEST_ROOT="$root" bash "$script" 2>&1); then
+        fail "install into the scratch database failed: $output"
+    fi
     expected="install -y -q cmake pkg-config libglfw3-dev libepoxy-dev"
     [[ $(tail -n 1 "$scratch/apt.log" 2>/dev/null) == "$expected" ]] ||
         fail "should install exactly the absent and broken packages ($expected): $(

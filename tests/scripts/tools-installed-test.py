@@ -23,6 +23,7 @@ import sys
 # The Makefile's targets get their lists from the Makefile itself. install-deps.sh is left
 # out: it calls every system's package manager.
 SCOPES = [
+    (["cmake/Emscripten.cmake"], ["web"]),
     (["scripts/run-demo.sh", "scripts/xvfb.sh", "scripts/with-xvfb.sh"], ["run"]),
     (["scripts/check-format.sh", "scripts/sanitizer-gl-env.sh", "tests/*.sh", "tests/*.py",
       "tests/CMakeLists.txt", "tests/*/CMakeLists.txt", "CMakeLists.txt", "cmake/*.cmake",
