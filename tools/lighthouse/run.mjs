@@ -36,9 +36,9 @@ try {
       writeFileSync(join(reports, `${form}-${run}.json`), result.report);
       const { categories: scores, audits } = result.lhr;
       const figures = categories.map((name) => Math.round(scores[name].score * 100));
+      // The scored audits short of full marks, to say where the points went.
       const failing = Object.values(scores).flatMap((category) => category.auditRefs)
-          .filter((ref) => ref.weight > 0 && audits[ref.id].score !== null && audits[ref.id].score < 1
-              && !['performance'].includes(ref.group))
+          .filter((ref) => ref.weight > 0 && audits[ref.id].score !== null && audits[ref.id].score < 1)
           .map((ref) => ref.id);
       console.log(`${form} ${run}: ${figures.join(' / ')} (performance / accessibility / ` +
           `best practices / SEO); TBT ${audits['total-blocking-time'].numericValue.toFixed(0)} ms, ` +
