@@ -182,6 +182,7 @@ test-web: web dist $(WEB_NPM) desktop-pictures
 		$(BUILD)/web-test
 	node tests/web/loading.mjs $(BUILD)/web $(BUILD)/dist $(BUILD)/release/tests/app/end-to-end \
 		$(BUILD)/web-test/loading
+	bash tests/scripts/check-workflows-test.sh $(CURDIR) $(BUILD)/web-test/check-workflows
 	bash scripts/check-workflows.sh .github/workflows/pages.yml
 
 # Formats every C++ file with the committed .clang-format; make test checks that it was done.
