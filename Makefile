@@ -196,11 +196,21 @@ desktop-pictures: deps-test $(BUILD)/release/build.ninja
 		echo "The desktop pictures are newer than the program: kept"; \
 	fi
 
-test-web: web $(WEB_NPM) desktop-pictures
+# The page as a host publishes it: only the files it loads, under names that carry their
+# content's hash, each with a gzip copy (web/dist.mjs; docs/web.md says how to serve it).
+.PHONY: dist
+dist: web
+	node web/dist.mjs $(BUILD)/web $(BUILD)/dist
+
+test-web: web dist $(WEB_NPM) desktop-pictures
 	node tests/web/static-server.test.mjs
 	node tests/web/run-web.test.mjs
 	node tests/web/end-to-end.mjs $(BUILD)/web $(BUILD)/release/tests/app/end-to-end \
 		$(BUILD)/web-test
+	node tests/web/loading.mjs $(BUILD)/web $(BUILD)/dist $(BUILD)/release/tests/app/end-to-end \
+		$(BUILD)/web-test/loading
+	bash tests/scripts/check-workflows-test.sh $(CURDIR) $(BUILD)/web-test/check-workflows
+	bash scripts/check-workflows.sh .github/workflows/pages.yml
 
 # Formats every C++ file with the committed .clang-format; make test checks that it was done.
 format:

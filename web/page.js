@@ -231,15 +231,15 @@ window.spheresPage = (() => {
     location.reload();
   });
 
-  function failed(reason) {
+  // `text` says what failed and what to do (index.html's failLoad).
+  function failed(text) {
     if (state === 'failed') return;
     state = 'failed';
     controlFields.disabled = true;
     canvas.style.display = 'none';
     controls.hidden = true;
-    showMessage(`The demo could not start: its program did not load (${reason}). Check that ` +
-        'spheres.js and spheres.wasm lie beside this page on the server, then reload it.');
-    console.log(`[ERROR] The demo could not start: ${reason}`);
+    showMessage(text);
+    console.log(`[ERROR] ${text}`);
   }
 
   // Mesh controls.
