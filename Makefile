@@ -200,7 +200,7 @@ desktop-pictures: deps-test $(BUILD)/release/build.ninja
 # content's hash, each with a gzip copy (web/dist.mjs; docs/web.md says how to serve it).
 .PHONY: dist
 dist: web
-	node web/dist.mjs $(BUILD)/web $(BUILD)/dist
+	$(LOCKED) node web/dist.mjs $(BUILD)/web $(BUILD)/dist
 
 test-web: web dist $(WEB_NPM) desktop-pictures
 	node tests/web/static-server.test.mjs
@@ -209,8 +209,10 @@ test-web: web dist $(WEB_NPM) desktop-pictures
 		$(BUILD)/web-test
 	node tests/web/loading.mjs $(BUILD)/web $(BUILD)/dist $(BUILD)/release/tests/app/end-to-end \
 		$(BUILD)/web-test/loading
-	bash tests/scripts/check-workflows-test.sh $(CURDIR) $(BUILD)/web-test/check-workflows
-	bash scripts/check-workflows.sh .github/workflows/pages.yml
+	ACTIONLINT_DIR="$(abspath $(BUILD))/actionlint" bash tests/scripts/check-workflows-test.sh \
+		"$(CURDIR)" $(BUILD)/web-test/check-workflows
+	ACTIONLINT_DIR="$(abspath $(BUILD))/actionlint" bash scripts/check-workflows.sh \
+		.github/workflows/pages.yml
 
 # Formats every C++ file with the committed .clang-format; make test checks that it was done.
 format:
