@@ -130,10 +130,13 @@ test-windows: windows deps-test $(BUILD)/release/build.ninja
 		"-DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64-x86_64.cmake" \
 		"-DSPHERES_WINDOWS_PREFIX=$(WINDOWS)/prefix"
 
-# The API reference of the public headers (docs/Doxyfile), with warnings as errors.
+# The API reference of the public headers (docs/Doxyfile), with warnings as errors, made
+# afresh; no page may show the path of the tree it was made in.
 docs: deps-test
-	@mkdir -p $(BUILD)/docs
+	@rm -rf $(BUILD)/docs/html && mkdir -p $(BUILD)/docs
 	$(LOCKED) env "SPHERES_DOCS_DIR=$(abspath $(BUILD))/docs" doxygen docs/Doxyfile
+	@if grep -rlF "$(CURDIR)/" $(BUILD)/docs/html; then \
+		echo "These pages of the API reference show the build's path" >&2; exit 1; fi
 	@echo "API reference: $(BUILD)/docs/html/index.html"
 
 bench: deps-dev

@@ -8,7 +8,10 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <vector>
+
+#include <stdlib.h>  // mkdtemp (POSIX)
 
 #include "CpuText.h"
 
@@ -30,15 +33,32 @@ int runFontgen(const std::string& arguments) {
     return std::system(command.c_str());
 }
 
-fs::path scratchFolder(const std::string& name) {
-    const fs::path folder = fs::path(::testing::TempDir()) / ("fontgen_test_" + name);
-    fs::remove_all(folder);
-    fs::create_directories(folder);
-    return folder;
-}
+// A new folder of its own (mkdtemp), so that two runs at once, or another user's run, never
+// write into each other's; removed with everything in it at the end of the test.
+class ScratchFolder {
+public:
+    ScratchFolder() {
+        std::string pattern = (fs::path(::testing::TempDir()) / "fontgen_test_XXXXXX").string();
+        if (mkdtemp(pattern.data()) != nullptr) {
+            path_ = pattern;
+        }
+    }
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+    ~ScratchFolder() {
+        std::error_code ignored;
+        fs::remove_all(path_, ignored);
+    }
+    const fs::path& path() const { return path_; }
+
+private:
+    fs::path path_;
+};
 
 TEST(FontGen, ReproducesTheCommittedFont) {
-    const fs::path output = scratchFolder("reproduce") / "EmbeddedFont.cpp";
+    const ScratchFolder scratch;
+    ASSERT_FALSE(scratch.path().empty()) << "no scratch folder in " << ::testing::TempDir();
+    const fs::path output = scratch.path() / "EmbeddedFont.cpp";
     ASSERT_EQ(runFontgen("'" + output.string() + "' '" SPHERES_SOURCE_FONT "'"), 0);
     const std::string generated = readFile(output);
     const std::string committed =
@@ -58,7 +78,9 @@ TEST(FontGen, ReproducesTheCommittedFont) {
 }
 
 TEST(FontGen, FailsWithoutWritingForAMissingFont) {
-    const fs::path output = scratchFolder("missing") / "EmbeddedFont.cpp";
+    const ScratchFolder scratch;
+    ASSERT_FALSE(scratch.path().empty()) << "no scratch folder in " << ::testing::TempDir();
+    const fs::path output = scratch.path() / "EmbeddedFont.cpp";
     EXPECT_NE(runFontgen("'" + output.string() + "' /nonexistent/10x20.pcf.gz 2>/dev/null"), 0);
     EXPECT_FALSE(fs::exists(output));
 }

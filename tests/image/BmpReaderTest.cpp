@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <ostream>
 #include <set>
@@ -702,8 +703,15 @@ INSTANTIATE_TEST_SUITE_P(
                     FlipCase{"negativeRowsIsNoOp", 1, -2, 1, {1, 2}, {1, 2}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Sizes that would be flipped, but no array: the call returns without touching memory, so the
+// process goes on to a normal exit (a read through the null pointer would end it by signal).
 TEST(FlipVertical, NullArrayIsNoOp) {
-    flipVertical(nullptr, 4, 4, 4);
+    EXPECT_EXIT(
+        {
+            flipVertical(nullptr, 4, 4, 4);
+            std::exit(0);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 // --- The demo's own texture ---

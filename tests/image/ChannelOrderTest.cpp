@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "BmpTestFile.h"
@@ -16,8 +18,25 @@ namespace {
 using spheres::detail::exchangeRedBlue;
 using Bytes = std::vector<unsigned char>;
 
-TEST(ByteOrder, CompilerAndByteCheckAgree) {
-    EXPECT_EQ(spheres::detail::hostIsLittleEndian(), spheres::detail::littleEndianByBytes());
+// The host's order as its memory shows it, found here without the library's checks: where the
+// bytes of a known 32-bit word lie.
+bool hostStoresLowByteFirst() {
+    const std::uint32_t word = 0x04030201u;
+    unsigned char bytes[4] = {};
+    std::memcpy(bytes, &word, sizeof bytes);
+    const bool little = bytes[0] == 1 && bytes[1] == 2 && bytes[2] == 3 && bytes[3] == 4;
+    const bool big = bytes[0] == 4 && bytes[1] == 3 && bytes[2] == 2 && bytes[3] == 1;
+    EXPECT_TRUE(little || big) << "a mixed byte order";
+    return little;
+}
+
+TEST(ByteOrder, EveryCheckGivesTheHostsOrder) {
+    const bool little = hostStoresLowByteFirst();
+#if defined(__BYTE_ORDER__) && defined(__ORDER_LITTLE_ENDIAN__)
+    EXPECT_EQ(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, little);
+#endif
+    EXPECT_EQ(spheres::detail::littleEndianByBytes(), little);
+    EXPECT_EQ(spheres::detail::hostIsLittleEndian(), little);
 #if defined(SPHERES_BYTE_ORDER_FALLBACK) && defined(_WIN32)
     EXPECT_EQ(spheres::detail::byteOrderSource, spheres::detail::ByteOrderSource::windows);
 #elif defined(SPHERES_BYTE_ORDER_FALLBACK)
