@@ -1,13 +1,19 @@
 // The page's ways into the demo (web/page.js calls them as Module._name). Pointer input and
 // size changes go through the demo's own callbacks, as GLFW would deliver them; the mesh
-// controls rebuild the middle sphere's mesh, which the overlay describes.
+// controls rebuild the middle sphere's mesh, which the overlay describes; the page's buttons
+// press the demo's keys; a lost drawing context pauses the demo, which builds its GL objects
+// again when the context is back.
 #include <cstdint>
 
 #include <emscripten/emscripten.h>
 
 #include "AppState.h"
 #include "Callbacks.h"
+#include "LightingProgram.h"
+#include "Overlay.h"
+#include "Scene.h"
 #include "SphereBuffers.h"
+#include "Texture.h"
 
 using namespace spheres;
 
@@ -63,6 +69,63 @@ EMSCRIPTEN_KEEPALIVE void spheresSetMesh(float radius, int sectorCount, int stac
         sphereSmooth.turnInsideOut();
     }
     createSphereBuffers();
+}
+
+// The mesh the demo starts with, field by field: radius, sectors, stacks, up axis.
+EMSCRIPTEN_KEEPALIVE double spheresDemoMesh(int field) {
+    switch (field) {
+        case 0:
+            return demoMesh.radius;
+        case 1:
+            return demoMesh.sectorCount;
+        case 2:
+            return demoMesh.stackCount;
+        case 3:
+            return demoMesh.upAxis;
+        default:
+            return 0;
+    }
+}
+
+// A key of GLFW's numbering pressed and released, as the keyboard would.
+EMSCRIPTEN_KEEPALIVE void spheresPressKey(int key) {
+    if (running()) {
+        onKey(app.window, key, 0, GLFW_PRESS, 0);
+        onKey(app.window, key, 0, GLFW_RELEASE, 0);
+    }
+}
+
+// The browser took the context away: no frames until it is back. Calls into a lost context do
+// nothing, so the deletes only give up the names, which the objects made again do not reuse.
+EMSCRIPTEN_KEEPALIVE void spheresContextLost() {
+    if (!running()) {
+        return;
+    }
+    emscripten_pause_main_loop();
+    fontRenderer.release();
+    releaseEdgeScratch(sphereEdges);
+    releaseSceneObjects();
+    glDeleteProgram(app.lightingProgram);
+    app.lightingProgram = 0;
+}
+
+// The context is back, empty: the GL objects again from what the demo holds (the meshes as
+// they are now, inside out or not, the render mode, the view), the texture from the BMP the
+// page wrote into the file system, then the frames go on. Returns the texture's name, 0 for
+// none.
+EMSCRIPTEN_KEEPALIVE std::uint32_t spheresContextRestored() {
+    if (!running()) {
+        return 0;
+    }
+    setFixedGlState();
+    applyRenderMode(app.renderMode);
+    createLightingProgram();
+    createSphereBuffers();
+    fontRenderer.initialize();
+    app.earthTexture = createTexture("earth2048.bmp");
+    updateProjection();
+    emscripten_resume_main_loop();
+    return app.earthTexture;
 }
 
 EMSCRIPTEN_KEEPALIVE std::uint32_t spheresVertexCount() {

@@ -1,5 +1,6 @@
-// The page around the demo: the canvas's sizes, the keys and pointers it takes, the lines for
-// a demo that ended, lost its drawing context or could not load, and the mesh controls.
+// The page around the demo: the canvas's sizes, the keys and pointers it takes, the buttons
+// that press the demo's keys, the instructions for the device at hand, the lines for a demo
+// that ended or could not load, the message over a lost drawing context, and the mesh controls.
 // index.html hands this object to the program as Module.spheresPage; page-glfw.js answers
 // GLFW's size and cursor queries from it, PageHooks.cpp takes what it passes on.
 'use strict';
@@ -37,14 +38,16 @@ window.spheresPage = (() => {
   }
 
   // Sizes.
-  // The window is the canvas's box in CSS pixels, the framebuffer that box in device pixels;
-  // the stylesheet keeps the box at 3 : 1 and no wider than the page.
+  // The window is always the demo's 1500 x 500 units, drawn into the canvas's box: a narrower
+  // page shows the whole picture scaled down, overlay and all, in the desktop's proportions.
+  // The framebuffer is the box in device pixels; the stylesheet keeps the box at 3 : 1 and no
+  // wider than the page.
   let measuredRatio = 0;
   function measure() {
     const box = canvas.getBoundingClientRect();
     const ratio = window.devicePixelRatio || 1;
     measuredRatio = ratio;
-    windowSize = [Math.max(1, Math.round(box.width)), Math.max(1, Math.round(box.height))];
+    windowSize = [1500, 500];
     framebufferSize = [Math.max(1, Math.round(box.width * ratio)),
       Math.max(1, Math.round(box.height * ratio))];
   }
@@ -77,7 +80,8 @@ window.spheresPage = (() => {
   function beforeFrame() {
     if (state === 'loading') {
       state = 'running';
-      controlFields.disabled = false;
+      setMeshFields(demoMesh());
+      controlsEnabled(true);
       showFigures();
     }
     // Moving to another screen or zooming changes the ratio, not always the box; a read of
@@ -208,27 +212,41 @@ window.spheresPage = (() => {
   // The end, a lost context, a failed start.
   function ended() {
     state = 'ended';
-    controlFields.disabled = true;
+    controlsEnabled(false);
     showNotice('The demo has ended (Escape). Reload the page to start it again.',
         { label: 'Start again', run: () => location.reload() });
   }
 
-  // Without preventDefault the browser would never give the context back. The program's GL
-  // objects went with it, so the demo starts again from the beginning once it is back.
+  // Context loss and restore.
+  // Without preventDefault the browser would never give the context back. While it is away
+  // the demo draws nothing and a message covers the canvas, which the browser would show as a
+  // broken image; once it is back the program builds its GL objects again from what it holds
+  // (the meshes, the render mode, the view and the texture's BMP in its file system), so the
+  // page goes on as it was, fetching nothing.
+  const lost = document.getElementById('lost');
+  let lostWhileLoading = false;
   canvas.addEventListener('webglcontextlost', (event) => {
-    if (state === 'ended' || state === 'failed') return;
+    if (state !== 'running' && state !== 'loading') return;
     event.preventDefault();
+    lostWhileLoading = state === 'loading';
+    if (!lostWhileLoading) program._spheresContextLost();
     state = 'lost';
-    controlFields.disabled = true;
-    // Frames into a lost context draw nothing.
-    program.pauseMainLoop?.();
-    showNotice('The browser has taken the drawing context away (the graphics driver was ' +
-        'reset, or too many pages draw at once). The demo starts again when it comes back.');
+    controlsEnabled(false);
+    lost.hidden = false;
   });
   canvas.addEventListener('webglcontextrestored', () => {
     if (state !== 'lost') return;
-    showNotice('The drawing context is back: starting the demo again.');
-    location.reload();
+    // Before the first frame the program may have made objects in the lost context; it
+    // starts again from the beginning.
+    if (lostWhileLoading) {
+      location.reload();
+      return;
+    }
+    program._spheresContextRestored();
+    state = 'running';
+    sizePending = true;
+    lost.hidden = true;
+    controlsEnabled(true);
   });
 
   // `text` says what failed and what to do (index.html's failLoad).
@@ -251,7 +269,20 @@ window.spheresPage = (() => {
     up: controls.elements.up,
     shading: controls.elements.shading,
   };
-  const demoMesh = { sectors: '36', stacks: '18', radius: '1', up: '2', shading: 'smooth' };
+  // The program's own start values; the middle sphere is the smooth one.
+  function demoMesh() {
+    return {
+      radius: String(program._spheresDemoMesh(0)),
+      sectors: String(program._spheresDemoMesh(1)),
+      stacks: String(program._spheresDemoMesh(2)),
+      up: String(program._spheresDemoMesh(3)),
+      shading: 'smooth',
+    };
+  }
+
+  function setMeshFields(mesh) {
+    for (const [name, value] of Object.entries(mesh)) fields[name].value = value;
+  }
 
   function showFigures() {
     for (const name of ['sectors', 'stacks', 'radius']) {
@@ -274,9 +305,53 @@ window.spheresPage = (() => {
   controls.addEventListener('change', applyMesh);
   controls.addEventListener('submit', (event) => event.preventDefault());
   controls.elements.reset.addEventListener('click', () => {
-    for (const [name, value] of Object.entries(demoMesh)) fields[name].value = value;
+    setMeshFields(demoMesh());
     applyMesh();
   });
+
+  // The demo's keys as buttons.
+  // For a touch screen, which has no keys, and for anyone who would rather click; each presses
+  // the key through the demo's own key handling, so they act exactly as D, Space and Escape.
+  const keyFields = document.getElementById('keys');
+  const glfwKeys = { D: 68, Space: 32, Escape: 256 };
+  for (const button of keyFields.querySelectorAll('button[data-key]')) {
+    button.addEventListener('click', () => {
+      if (state === 'running') program._spheresPressKey(glfwKeys[button.dataset.key]);
+    });
+  }
+
+  function controlsEnabled(on) {
+    controlFields.disabled = !on;
+    keyFields.disabled = !on;
+  }
+
+  // Instructions for what the device has: a touch screen, a mouse and keys, or both.
+  const instructions = document.getElementById('instructions');
+  const touchQuery = matchMedia('(any-pointer: coarse)');
+  const mouseQuery = matchMedia('(any-pointer: fine)');
+  function showInstructions() {
+    const touch = touchQuery.matches || navigator.maxTouchPoints > 0;
+    const mouse = mouseQuery.matches || !touch;
+    if (!mouse) {
+      instructions.textContent = 'Drag one finger over the picture to turn the spheres; pinch ' +
+          'with two fingers to bring them nearer or farther. The buttons under the picture ' +
+          'cycle filled, wireframe and points, turn the spheres inside out and end the demo.';
+    } else if (!touch) {
+      instructions.textContent = 'Click the picture, then: drag with the left button to turn ' +
+          'the spheres, with the right button to bring them nearer or farther; D cycles ' +
+          'filled, wireframe and points, Space turns the spheres inside out, Escape ends the ' +
+          'demo (or use the buttons under the picture). Tab leaves the picture.';
+    } else {
+      instructions.textContent = 'Drag one finger or the left button over the picture to ' +
+          'turn the spheres; pinch with two fingers or drag with the right button to bring ' +
+          'them nearer or farther. The buttons under the picture (or, once the picture is ' +
+          'clicked, D, Space and Escape) cycle filled, wireframe and points, turn the spheres ' +
+          'inside out and end the demo. Tab leaves the picture.';
+    }
+  }
+  showInstructions();
+  touchQuery.addEventListener('change', showInstructions);
+  mouseQuery.addEventListener('change', showInstructions);
 
   return {
     // Called by index.html with the program's Module before the program loads.

@@ -4,12 +4,19 @@
 set(SPHERES_WEB_DIR "${PROJECT_BINARY_DIR}/web" CACHE PATH "Folder the web page is written to")
 # The page's folder, taken here: CMAKE_CURRENT_FUNCTION_LIST_DIR would need CMake 3.17.
 set(SPHERES_WEB_SOURCE_DIR "${CMAKE_CURRENT_LIST_DIR}")
+# The browser calls each frame; src/app links this loop instead of the desktop's.
+set(SPHERES_FRAME_LOOP_SOURCE "${SPHERES_WEB_SOURCE_DIR}/BrowserFrameLoop.cpp")
 
 # Emscripten's own GLFW; the same target names as on the desktop, so the libraries link alike.
 add_library(glfw INTERFACE)
 target_link_options(glfw INTERFACE -sUSE_GLFW=3)
+# The sources include libepoxy's header, which the browser has no use for: WebGL 2's entry points
+# link directly. The stand-in takes that header's name in the build tree only.
+set(SPHERES_WEB_GL_INCLUDE_DIR "${PROJECT_BINARY_DIR}/web-include")
+configure_file("${CMAKE_CURRENT_LIST_DIR}/gles3-in-place-of-epoxy.h"
+               "${SPHERES_WEB_GL_INCLUDE_DIR}/epoxy/gl.h" COPYONLY)
 add_library(PkgConfig::EPOXY INTERFACE IMPORTED)
-target_include_directories(PkgConfig::EPOXY INTERFACE "${CMAKE_CURRENT_LIST_DIR}/include")
+target_include_directories(PkgConfig::EPOXY INTERFACE "${SPHERES_WEB_GL_INCLUDE_DIR}")
 target_link_options(PkgConfig::EPOXY INTERFACE -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2)
 
 # ImageMagick (Debian's imagemagick), which makes the page's JPEG of the texture.

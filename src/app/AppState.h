@@ -65,6 +65,16 @@ struct AppState {
 
 extern AppState app;
 
+// The mesh both spheres are generated from, flat and smooth; the web page's mesh controls
+// start from it and give it back.
+struct MeshSettings {
+    float radius;
+    int sectorCount;
+    int stackCount;
+    int upAxis;  // 1 X, 2 Y, 3 Z
+};
+constexpr MeshSettings demoMesh{1.0f, 36, 18, 2};
+
 // The two meshes, generated before main runs: flat first, then smooth.
 extern spheres::Sphere sphereFlat;
 extern spheres::Sphere sphereSmooth;

@@ -9,8 +9,6 @@
 
 using namespace spheres;
 
-namespace {
-
 void releaseSceneObjects() {
     glDeleteBuffers(1, &app.vboFlat);
     glDeleteBuffers(1, &app.iboFlat);
@@ -44,8 +42,6 @@ void applyRenderMode(int mode) {
             break;
     }
 }
-
-}  // namespace
 
 void onGlfwError(int /*code*/, const char* description) {
     std::cout << "[ERROR]: " << description << std::endl;

@@ -1,6 +1,17 @@
 #pragma once
 
 // Draws frames until the window is asked to close, then terminates GLFW and prints
-// "Terminate program". The desktop stays in here; in a browser, which draws each frame from a
-// callback of its own, it returns at once and the closing happens in a later callback.
+// "Terminate program". The desktop stays in here (FrameLoop.cpp); a browser, which draws each
+// frame from a callback of its own, links a loop of its own instead (web/BrowserFrameLoop.cpp),
+// which returns at once and closes in a later callback.
 void runFrameLoop();
+
+// The steps both loops share.
+
+// A frame, or none into a framebuffer the driver cannot draw: then asks for a smaller window,
+// whose size arrives as an event. Returns whether it drew.
+bool drawFrameWithinLimit();
+
+// Terminates GLFW, which takes the context and the GL objects with it, and prints
+// "Terminate program".
+void finishFrames();

@@ -260,14 +260,66 @@ describe('the page in headless Chromium', () => {
       await shotAfterChange(page, 'keys-demo', start, regions.rightSphere);
 
       await press(page, 'Tab');
-      assert.equal(await page.evaluate(() => document.activeElement.name), 'sectors',
-          'Tab did not move on to the first control');
+      assert.equal(await page.evaluate(() => document.activeElement.dataset.key), 'D',
+          'Tab did not move on to the first button');
       await page.focus('#canvas');
       await page.keyboard.down('Shift');
       await page.keyboard.press('Tab');
       await page.keyboard.up('Shift');
       assert.notEqual(await page.evaluate(() => document.activeElement.id), 'canvas',
           'Shift+Tab did not leave the canvas');
+      await page.close();
+    } finally {
+      await server.close();
+    }
+  });
+
+  test('the buttons press D, Space and Escape by mouse, keyboard and touch, focus in sight', async () => {
+    const server = await serve(webDir);
+    try {
+      const { page, lines } = await openDemo(browser.browser, server.url,
+          { viewport: { width: 1600, height: 1000, hasTouch: true } });
+      await waitForFrames(page, 1, patience);
+      const fill = await shot(page, 'buttons-fill');
+      const button = (key) => `#keys [data-key="${key}"]`;
+
+      // Each way of pressing a button, and the desktop's picture of the key it stands for.
+      const wireframe = await (async () => {
+        await page.click(button('D'));
+        return shotAfterChange(page, 'buttons-wireframe', fill, regions.middleSphere);
+      })();
+      assertLikeDesktop('wireframe', wireframe, 0.05);
+
+      // From the keyboard: Tab from the canvas reaches the first button, whose focus shows.
+      await page.focus('#canvas');
+      await page.keyboard.press('Tab');
+      const focus = await page.evaluate(() => {
+        const element = document.activeElement;
+        const style = getComputedStyle(element);
+        return { key: element.dataset.key, outline: style.outlineStyle, width: parseFloat(style.outlineWidth) };
+      });
+      assert.deepEqual([focus.key, focus.outline], ['D', 'solid'], 'no visible focus on the first button');
+      assert.ok(focus.width >= 2, `a focus outline of ${focus.width} px`);
+      await page.keyboard.press('Enter');
+      const points = await shotAfterChange(page, 'buttons-points', wireframe, regions.middleSphere);
+      assertLikeDesktop('points', points, 0.05);
+      // Space on a focused button is the button's, which presses D, not the demo's Space.
+      await page.keyboard.press(' ');
+      const fillAgain = await shotAfterChange(page, 'buttons-fill-again', points, regions.middleSphere);
+      assert.equal(differingShare(fill, fillAgain, { tolerance: 0 }), 0, 'three presses do not return to filled');
+
+      // By touch.
+      await page.tap(button('Space'));
+      const insideOut = await shotAfterChange(page, 'buttons-inside-out', fillAgain, regions.rightSphere);
+      assertLikeDesktop('inside-out', insideOut, 0.01);
+      await page.tap(button('Space'));
+      await shotAfterChange(page, 'buttons-outside', insideOut, regions.rightSphere);
+
+      await page.tap(button('Escape'));
+      await page.waitForFunction(() => !document.getElementById('notice').hidden, { timeout: patience });
+      assert.equal(lines.at(-1), 'Terminate program');
+      assert.ok(await page.$$eval('#keys button', (all) => all.every((b) => b.matches(':disabled'))),
+          'the buttons stay usable after the end');
       await page.close();
     } finally {
       await server.close();
@@ -307,26 +359,65 @@ describe('the page in headless Chromium', () => {
     }
   });
 
-  test('a lost context gives a message, and the demo starts again when it comes back', async () => {
+  test('a lost context: a message over the canvas, then the demo goes on as it was, fetching nothing', async () => {
     const server = await serve(webDir);
     try {
       const { page, lines } = await openDemo(browser.browser, server.url);
       await waitForFrames(page, 1, patience);
+      // Something of everything the program holds: the render mode, Space's side, the mesh
+      // and the view.
+      const start = await shot(page, 'restore-start');
+      await press(page, 'd');
+      await press(page, ' ');
+      await page.$eval('#mesh [name="sectors"]', (element) => {
+        element.value = '12';
+        element.dispatchEvent(new Event('input', { bubbles: true }));
+      });
+      await drag(page, 'left', 750, 250, 60, 30);
+      const before = await shotAfterChange(page, 'restore-before', start, regions.middleSphere);
+      const linesBefore = lines.length;
+
+      let requests = 0;
+      page.on('request', () => { requests += 1; });
       await page.evaluate(() => {
+        window.sameDocument = true;
         window.contextLoss = Module.ctx.getExtension('WEBGL_lose_context');
         window.contextLoss.loseContext();
       });
-      await page.waitForFunction(() => !document.getElementById('notice').hidden,
-          { timeout: patience });
-      assert.match(await page.$eval('#notice', (element) => element.textContent),
-          /taken the drawing context away.*starts again when it comes back/);
+      await page.waitForFunction(() => !document.getElementById('lost').hidden, { timeout: patience });
+      // The message covers the canvas, in the page's colours rather than a broken image.
+      const cover = await page.evaluate(() => {
+        const box = document.getElementById('canvas').getBoundingClientRect();
+        const lost = document.getElementById('lost');
+        return {
+          onTop: [[0.05, 0.1], [0.5, 0.5], [0.95, 0.9]].every(([x, y]) => document.elementFromPoint(
+              box.left + x * box.width, box.top + y * box.height) === lost),
+          text: lost.textContent,
+          buttons: [...document.querySelectorAll('#keys button, #mesh input')].every((b) => b.matches(':disabled')),
+        };
+      });
+      assert.ok(cover.onTop, 'the message does not cover the canvas');
+      assert.match(cover.text, /taken the drawing context away/);
+      assert.ok(cover.buttons, 'the controls stay usable without a context');
+      const box = await (await page.$('#canvas')).boundingBox();
+      const covered = readPicture(await page.screenshot({ path: join(outDir, 'context-lost.png'), clip: box }));
+      assert.deepEqual(pixel(covered, 5, 5), [48, 48, 48], 'the canvas area is not the message\'s');
+      // No frames while it is away.
+      const paused = await page.evaluate(() => window.spheresFrames.count);
+      await sleep(300);
+      assert.equal(await page.evaluate(() => window.spheresFrames.count), paused, 'frames went on');
 
-      const restarted = page.waitForNavigation({ timeout: patience });
       await page.evaluate(() => window.contextLoss.restoreContext());
-      await restarted;
-      await waitForFrames(page, 1, patience);
-      assertLikeDesktop('fill', await shot(page, 'context-restored'), 0.01);
-      assert.equal(lines.filter((line) => line.startsWith('Loaded a texture')).length, 2);
+      await page.waitForFunction((n) => window.spheresFrames.count > n + 2, { timeout: patience }, paused);
+      assert.ok(await page.evaluate(() => document.getElementById('lost').hidden), 'the message stays');
+      const after = await shot(page, 'restore-after');
+      assert.equal(differingShare(before, after, { tolerance: 0 }), 0, 'not the picture of before the loss');
+      assert.ok(await page.evaluate(() => window.sameDocument), 'the page was loaded again');
+      assert.equal(requests, 0, 'the restore fetched something');
+      assert.deepEqual(lines.slice(linesBefore), [], 'the restore printed lines');
+      // And it still takes input: D moves from wireframe to points.
+      await page.click('#keys [data-key="D"]');
+      await shotAfterChange(page, 'restore-points', after, regions.middleSphere);
       await page.close();
     } finally {
       await server.close();
@@ -367,31 +458,65 @@ describe('the page in headless Chromium', () => {
     }
   });
 
-  test('the canvas fits the page at 3 : 1, without sideways scrolling', async () => {
+  // The window stays the demo's 1500 x 500 units on a narrower page, so the overlay takes the
+  // desktop's share of the picture; the instructions name what the device has.
+  test('the canvas fits the page at 3 : 1, the picture scaled down whole', async () => {
     const server = await serve(webDir);
+    // The first four lines of figures, clear of the left sphere: their extent as shares of the
+    // picture's width and height.
+    const overlayShare = (picture) => {
+      const factor = picture.width / 1500;
+      const box = litBox(picture, scaled({ x: 0, y: 0, w: 220, h: 78 }, factor), 128);
+      return [(box.right + 1) / picture.width, (box.bottom - box.top + 1) / picture.height];
+    };
+    const desktopShare = overlayShare(desktop('fill'));
     try {
-      for (const viewport of [{ width: 1366, height: 768 },
-        { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true }]) {
+      for (const { viewport, says, omits } of [
+        { viewport: { width: 1366, height: 768 }, says: /right button.*D cycles.*Escape ends/,
+          omits: /finger/ },
+        { viewport: { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true },
+          says: /one finger.*pinch.*buttons under the picture/, omits: /right button|Escape|Tab/ },
+      ]) {
         const { page, lines } = await openDemo(browser.browser, server.url, { viewport });
         await waitForFrames(page, 1, patience);
         const layout = await page.evaluate(() => ({
           scrollWidth: document.documentElement.scrollWidth,
           width: document.documentElement.clientWidth,
           box: document.getElementById('canvas').getBoundingClientRect().toJSON(),
+          buttons: [...document.querySelectorAll('#keys button')].map((button) =>
+            button.getBoundingClientRect().toJSON()),
+          instructions: document.getElementById('instructions').textContent,
         }));
         const name = `${viewport.width}x${viewport.height}`;
         assert.ok(layout.scrollWidth <= layout.width, `${name}: the page scrolls sideways`);
         assert.ok(layout.box.right <= layout.width, `${name}: the canvas is wider than the page`);
         assert.ok(Math.abs(layout.box.width / layout.box.height - 3) < 0.01, `${name}: not 3 : 1`);
-        // The window is the canvas's box, the framebuffer that box at the ratio.
+        assert.match(layout.instructions, says, `${name}: ${layout.instructions}`);
+        assert.doesNotMatch(layout.instructions, omits, `${name}: ${layout.instructions}`);
+        // The three buttons under the canvas, on the page and large enough for a finger.
+        for (const button of layout.buttons) {
+          assert.ok(button.top >= layout.box.bottom && button.right <= layout.width &&
+              button.height >= 44, `${name}: a button out of place or too small`);
+        }
+        // The window is the demo's, the framebuffer the box at the ratio.
         const ratio = viewport.deviceScaleFactor ?? 1;
-        const size = [layout.box.width, layout.box.height];
-        const [w, h] = size.map(Math.round);
-        const [fw, fh] = size.map((extent) => Math.round(extent * ratio));
-        assert.equal(lines[11], `GLFW window is created: ${w}x${h} (Framebuffer: ${fw}x${fh})`);
+        const [fw, fh] = [layout.box.width, layout.box.height].map((extent) => Math.round(extent * ratio));
+        assert.equal(lines[11], `GLFW window is created: 1500x500 (Framebuffer: ${fw}x${fh})`);
         const picture = await shot(page, `fit-${name}`);
         assert.deepEqual(pixel(picture, Math.round(fw / 2), Math.round(fh / 2)), [255, 255, 255],
             `${name}: the middle sphere is not in the middle`);
+        const share = overlayShare(picture);
+        console.log(`# ${name}: the overlay's figures cover ${share.map((s) => (s * 100).toFixed(1)).join(' x ')} % ` +
+            `of the picture (desktop ${desktopShare.map((s) => (s * 100).toFixed(1)).join(' x ')} %)`);
+        share.forEach((extent, i) => assert.ok(Math.abs(extent / desktopShare[i] - 1) <= 0.1,
+            `${name}: the overlay covers ${extent} of the picture, the desktop's ${desktopShare[i]}`));
+        // Readable: the glyphs' edges keep most of the desktop's contrast.
+        const contrast = edgeContrast(picture, scaled(regions.figures, fw / 1500));
+        assert.ok(contrast >= 0.5 * edgeContrast(desktop('fill'), regions.figures),
+            `${name}: the figures are blurred (${contrast})`);
+        // The console's first line is not scrolled away.
+        assert.equal(await page.$eval('#console', (element) => element.scrollTop), 0,
+            `${name}: the console is scrolled`);
         await page.screenshot({ path: join(outDir, `page-${name}.png`) });
         // A wider page: the canvas grows to the demo's size, which the program hears of as
         // from a resized window.

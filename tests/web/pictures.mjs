@@ -99,7 +99,9 @@ export function edgeContrast(picture, region) {
   return steps === 0 ? 0 : sum / steps;
 }
 
-// `region` with every coordinate multiplied by `factor`, for pictures at a device pixel ratio.
+// `region` with every coordinate multiplied by `factor`, for pictures at a device pixel ratio
+// or scaled down, rounded to whole pixels.
 export function scaled(region, factor) {
-  return { x: region.x * factor, y: region.y * factor, w: region.w * factor, h: region.h * factor };
+  const whole = (value) => Math.round(value * factor);
+  return { x: whole(region.x), y: whole(region.y), w: whole(region.w), h: whole(region.h) };
 }

@@ -1,5 +1,0 @@
-#pragma once
-
-// The web build's stand-in for libepoxy: WebGL 2 is OpenGL ES 3.0, whose entry points
-// Emscripten links directly, so there is nothing to load.
-#include <GLES3/gl3.h>
