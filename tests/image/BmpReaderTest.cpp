@@ -426,7 +426,13 @@ TEST(BmpReader, StreamThatCannotBeReadSaysSo) {
     close(ends[1]);
     std::ifstream pipeStream("/proc/self/fd/" + std::to_string(ends[0]), std::ios::binary);
     std::ifstream folderStream(SPHERES_BINARY_DIR, std::ios::binary);
-    for (std::ifstream* stream : {&pipeStream, &folderStream}) {
+    std::vector<std::ifstream*> streams = {&pipeStream, &folderStream};
+#ifdef _LIBCPP_VERSION
+    // libc++ reports a folder's failed read as an empty file's end (failbit and eofbit, not
+    // badbit), so through the stream alone it is a short file there.
+    streams.pop_back();
+#endif
+    for (std::ifstream* stream : streams) {
         ASSERT_TRUE(stream->good());
         BmpReader reader;
         EXPECT_FALSE(reader.load(*stream));

@@ -65,8 +65,9 @@ public:
     bool load(const std::string& fileName);
     // Positions are taken from the start of the stream, which must be seekable: a stream that
     // cannot seek (a pipe) or fails while reading (a folder opened as a file) is refused as
-    // readFailed. The stream's exception mask is set aside during the load and put back after
-    // it, on a cleared stream.
+    // readFailed. (libc++'s file streams read a folder as an empty file, so there it is
+    // truncated; load(fileName) refuses a folder by its path on every library.) The stream's
+    // exception mask is set aside during the load and put back after it, on a cleared stream.
     bool load(std::istream& stream);
     // A whole file's bytes in memory, with the same checks, messages and limits; the bytes
     // are only read during the call. A null pointer with a non-zero size is refused as nullData.
