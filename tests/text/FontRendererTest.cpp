@@ -498,8 +498,21 @@ TEST(FontRendererLifetime, MoveHandsTheObjectsOver) {
 // nothing reaches standard output. Mesa is told to know no GLSL 3.30, so that the font program
 // fails for real (its link, at least).
 TEST(FontRendererMessages, ShaderLogsGoToTheCallback) {
-    setenv("MESA_GL_VERSION_OVERRIDE", "3.3", 1);
-    setenv("MESA_GLSL_VERSION_OVERRIDE", "150", 1);
+#ifdef _WIN32
+    GTEST_SKIP() << "the GLSL version is lowered through Mesa's environment, which a Windows "
+                    "program cannot set for the driver";
+#else
+    // Put back for the tests after this one when the whole program runs in one process.
+    struct LoweredGlsl {
+        LoweredGlsl() {
+            setenv("MESA_GL_VERSION_OVERRIDE", "3.3", 1);
+            setenv("MESA_GLSL_VERSION_OVERRIDE", "150", 1);
+        }
+        ~LoweredGlsl() {
+            unsetenv("MESA_GL_VERSION_OVERRIDE");
+            unsetenv("MESA_GLSL_VERSION_OVERRIDE");
+        }
+    } lowered;
     GlTestContext context;
     REQUIRE_GL_CONTEXT(context);
     FontRenderer font;
@@ -528,6 +541,7 @@ TEST(FontRendererMessages, ShaderLogsGoToTheCallback) {
     EXPECT_EQ(printed, all);
     font.release();
     printing.release();
+#endif
 }
 
 }  // namespace
