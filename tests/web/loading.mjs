@@ -125,7 +125,8 @@ describe('loading the page', () => {
       (path) => (path === '/spheres.js' ? {
         respond: { status: 200, contentType: 'text/javascript', body: program.subarray(0, program.length / 2) },
       } : null),
-      /spheres\.js did not run/, ['[page error] Unexpected end of input']],
+      // Where the cut falls decides which syntax error the browser names.
+      /spheres\.js did not run/, [/^\[page error\] (Unexpected end of input|Invalid or unexpected token|Unexpected token)/]],
     ['page.js missing',
       (path) => (path === '/page.js' ? { respond: { status: 404, body: '' } } : null),
       /page\.js could not be loaded from http:\/\/[^ ]+\/page\.js/],
@@ -140,7 +141,9 @@ describe('loading the page', () => {
       // Said once, in the console too, and nothing thrown past the page but the broken
       // script's own error.
       assert.deepEqual(lines.filter((line) => line.startsWith('[ERROR]')), [`[ERROR] ${message.text}`]);
-      assert.deepEqual(lines.filter((line) => line.startsWith('[page error]')), pageErrors);
+      const thrown = lines.filter((line) => line.startsWith('[page error]'));
+      assert.equal(thrown.length, pageErrors.length, `errors thrown past the page: ${thrown}`);
+      pageErrors.forEach((pattern, i) => assert.match(thrown[i], pattern));
       await page.screenshot({ path: join(outDir, `failed-${label.replace(/[^a-z.]+/gi, '-')}.png`) });
       await page.close();
     });
