@@ -15,6 +15,7 @@
 #include "AppState.h"
 #include "Callbacks.h"
 #include "Clock.h"
+#include "FrameLoop.h"
 #include "LightingProgram.h"
 #include "Overlay.h"
 #include "Scene.h"

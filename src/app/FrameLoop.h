@@ -8,6 +8,9 @@ void runFrameLoop();
 
 // The steps both loops share.
 
+// One frame: the spheres, the overlay, the buffer swap.
+void renderFrame();
+
 // A frame, or none into a framebuffer the driver cannot draw: then asks for a smaller window,
 // whose size arrives as an event. Returns whether it drew.
 bool drawFrameWithinLimit();

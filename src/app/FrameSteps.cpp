@@ -3,7 +3,14 @@
 #include "AppState.h"
 #include "FrameLoop.h"
 #include "FramebufferLimit.h"
+#include "Overlay.h"
 #include "Scene.h"
+
+void renderFrame() {
+    drawScene();
+    drawOverlayText();
+    glfwSwapBuffers(app.window);
+}
 
 // The size checked is the live one, read before the frame's first GL call: the driver draws at
 // it, and a resize can be on the screen before its event has reached onFramebufferSize.

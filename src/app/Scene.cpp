@@ -3,7 +3,6 @@
 #include <spheres/gl/Dialect.h>
 
 #include "AppState.h"
-#include "Overlay.h"
 #include "SphereBuffers.h"
 
 using namespace spheres;
@@ -72,10 +71,4 @@ void drawScene() {
     glBindTexture(GL_TEXTURE_2D, 0);
     glBindVertexArray(0);
     glUseProgram(0);
-}
-
-void renderFrame() {
-    drawScene();
-    drawOverlayText();
-    glfwSwapBuffers(app.window);
 }

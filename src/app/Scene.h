@@ -9,6 +9,3 @@ void setFixedGlState();
 
 // Clears and draws the three spheres; leaves no program, vertex array or texture bound.
 void drawScene();
-
-// One frame: the spheres, the overlay, the buffer swap.
-void renderFrame();
