@@ -72,6 +72,20 @@ async function openRouted(browser, url, rule, beforeLoad = null, ...args) {
   return { page, lines, answered };
 }
 
+// The program cut off just inside a function's body, so that it ends before its last brace
+// closes; a cut inside a string would fail as a bad token instead.
+function cutShort(program) {
+  const text = program.toString('latin1');
+  let cut = 0;
+  for (const match of text.matchAll(/function\s*[\w$]*\([\w$,]*\)\{/g)) {
+    const end = match.index + match[0].length;
+    if (end > text.length / 2) break;
+    cut = end;
+  }
+  assert.ok(cut > 0, 'no function in the first half of spheres.js');
+  return program.subarray(0, cut);
+}
+
 async function messageShown(page) {
   await page.waitForFunction(
       () => getComputedStyle(document.getElementById('message')).display !== 'none',
@@ -95,6 +109,7 @@ describe('loading the page', () => {
   let browser;
   let server;
   const program = readFileSync(join(webDir, 'spheres.js'));
+  const truncated = cutShort(program);
   before(async () => {
     browser = await launchBrowser();
     server = await serve(webDir);
@@ -123,7 +138,7 @@ describe('loading the page', () => {
       /spheres\.js could not be loaded/],
     ['spheres.js cut short',
       (path) => (path === '/spheres.js' ? {
-        respond: { status: 200, contentType: 'text/javascript', body: program.subarray(0, program.length / 2) },
+        respond: { status: 200, contentType: 'text/javascript', body: truncated },
       } : null),
       /spheres\.js did not run/, ['[page error] Unexpected end of input']],
     ['page.js missing',
