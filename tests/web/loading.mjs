@@ -9,7 +9,9 @@ import { join, resolve } from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { gunzipSync } from 'node:zlib';
 import { after, before, describe, test } from 'node:test';
-import { canvasPicture, launchBrowser, openDemo, serve, waitForFrames } from './browser.mjs';
+import {
+  canvasPicture, launchBrowser, serve, waitForFrames, withBrowser, withPage, withServedPage,
+} from './browser.mjs';
 import { differingShare, pixel, readPicture, regions } from './pictures.mjs';
 
 const [webDir, distDir, desktopDir, outDir] = process.argv.slice(2).map((path) => path && resolve(path));
@@ -57,19 +59,22 @@ const underPrefix = (prefix) => (path) => {
   return { respond: { status: 404, contentType: 'text/plain', body: 'not here' } };
 };
 
-// A new page in `browser` whose requests `rule` answers, running `beforeLoad(...args)` before
-// its own scripts.
-async function openRouted(browser, url, rule, beforeLoad = null, ...args) {
-  const page = await browser.newPage();
-  if (beforeLoad) await page.evaluateOnNewDocument(beforeLoad, ...args);
-  const lines = [];
-  page.on('console', (message) => {
-    if (message.type() === 'log' || message.type() === 'warn') lines.push(message.text());
-  });
-  page.on('pageerror', (error) => lines.push(`[page error] ${error.message}`));
-  const answered = rule ? await route(page, rule) : [];
-  await page.goto(url);
-  return { page, lines, answered };
+// openDemo's options for a page whose requests `rule` answers; route's responses come back
+// as `prepared`.
+const routedBy = (rule) => ({ prepare: (page) => route(page, rule) });
+
+// The program cut off just inside a function's body, so that it ends before its last brace
+// closes; a cut inside a string would fail as a bad token instead.
+function cutShort(program) {
+  const text = program.toString('latin1');
+  let cut = 0;
+  for (const match of text.matchAll(/function\s*[\w$]*\([\w$,]*\)\{/g)) {
+    const end = match.index + match[0].length;
+    if (end > text.length / 2) break;
+    cut = end;
+  }
+  assert.ok(cut > 0, 'no function in the first half of spheres.js');
+  return program.subarray(0, cut);
 }
 
 async function messageShown(page) {
@@ -95,6 +100,7 @@ describe('loading the page', () => {
   let browser;
   let server;
   const program = readFileSync(join(webDir, 'spheres.js'));
+  const truncated = cutShort(program);
   before(async () => {
     browser = await launchBrowser();
     server = await serve(webDir);
@@ -123,7 +129,7 @@ describe('loading the page', () => {
       /spheres\.js could not be loaded/],
     ['spheres.js cut short',
       (path) => (path === '/spheres.js' ? {
-        respond: { status: 200, contentType: 'text/javascript', body: program.subarray(0, program.length / 2) },
+        respond: { status: 200, contentType: 'text/javascript', body: truncated },
       } : null),
       // Where the cut falls decides which syntax error the browser names.
       /spheres\.js did not run/, [/^\[page error\] (Unexpected end of input|Invalid or unexpected token|Unexpected token)/]],
@@ -132,9 +138,9 @@ describe('loading the page', () => {
       /page\.js could not be loaded from http:\/\/[^ ]+\/page\.js/],
   ];
   for (const [label, rule, expected, pageErrors = []] of failures) {
-    test(`${label}: the page says why the demo did not start`, async () => {
-      const url = rule ? server.url : pathToFileURL(join(webDir, 'index.html')).href;
-      const { page, lines } = await openRouted(browser.browser, url, rule);
+    test(`${label}: the page says why the demo did not start`, () => withPage(browser.browser,
+        rule ? server.url : pathToFileURL(join(webDir, 'index.html')).href, rule ? routedBy(rule) : {},
+        async ({ page, lines }) => {
       const message = await messageShown(page);
       assert.match(message.text, expected);
       assert.ok(!message.canvasShown, 'the black canvas is still there');
@@ -145,8 +151,7 @@ describe('loading the page', () => {
       assert.equal(thrown.length, pageErrors.length, `errors thrown past the page: ${thrown}`);
       pageErrors.forEach((pattern, i) => assert.match(thrown[i], pattern));
       await page.screenshot({ path: join(outDir, `failed-${label.replace(/[^a-z.]+/gi, '-')}.png`) });
-      await page.close();
-    });
+    }));
   }
 
   // Served under a path of its own, with or without the slash: the page finds all its files
@@ -159,13 +164,12 @@ describe('loading the page', () => {
       respond: { status: 200, contentType: 'text/plain', body: readFileSync(join(webDir, 'spheres.wasm')) },
     } : null)],
   ]) {
-    test(`${label}: the first frame is drawn`, async () => {
-      const { page, lines, answered } = await openRouted(browser.browser, new URL(path, server.url).href, rule);
+    test(`${label}: the first frame is drawn`, () => withPage(browser.browser,
+        new URL(path, server.url).href, routedBy(rule), async ({ page, lines, prepared: answered }) => {
       await assertFirstView(page, `served-${label.replace(/[^a-z]+/gi, '-')}`);
       assert.deepEqual(answered.filter(([, status]) => status >= 400), []);
       assert.match(lines[14], /^Loaded a texture: ID=[1-9][0-9]*$/);
-      await page.close();
-    });
+    }));
   }
 
   // The JPEG becomes a BMP in a worker; without a 2D OffscreenCanvas the page does it itself.
@@ -173,8 +177,8 @@ describe('loading the page', () => {
     ['in a worker', true, 1],
     ['on the page without OffscreenCanvas', false, 0],
   ]) {
-    test(`the texture is decoded ${label}`, async () => {
-      const { page, lines } = await openRouted(browser.browser, server.url, null, (keep) => {
+    test(`the texture is decoded ${label}`, () => withPage(browser.browser, server.url, {
+      beforeLoad: (keep) => {
         if (!keep) delete window.OffscreenCanvas;
         window.workersMade = 0;
         const Original = window.Worker;
@@ -182,16 +186,17 @@ describe('loading the page', () => {
           window.workersMade += 1;
           return new Original(...args);
         };
-      }, withOffscreenCanvas);
+      },
+      beforeLoadArgs: [withOffscreenCanvas],
+    }, async ({ page, lines }) => {
       await assertFirstView(page, `texture-${withOffscreenCanvas ? 'worker' : 'page'}`);
       assert.match(lines[14], /^Loaded a texture: ID=[1-9][0-9]*$/);
       assert.equal(await page.evaluate(() => window.workersMade), workers);
-      await page.close();
-    });
+    }));
   }
 
-  test('the console area keeps the last 200 lines', async () => {
-    const { page } = await openDemo(browser.browser, server.url);
+  test('the console area keeps the last 200 lines', () => withPage(browser.browser, server.url, {},
+      async ({ page }) => {
     await waitForFrames(page, 1, patience);
     const shown = await page.evaluate(() => {
       for (let i = 0; i < 500; ++i) Module.print(`line ${i}`);
@@ -201,8 +206,7 @@ describe('loading the page', () => {
     assert.equal(shown.length, 201);
     assert.equal(shown[0], 'line 300');
     assert.equal(shown[199], 'line 499');
-    await page.close();
-  });
+  }));
 });
 
 describe('the published folder (make dist)', () => {
@@ -229,25 +233,17 @@ describe('the published folder (make dist)', () => {
   });
 
   for (const path of ['/spheres/', '/spheres']) {
-    test(`served under ${path}: the first frame is drawn, and every request is answered`, async () => {
-      const browser = await launchBrowser();
-      const server = await serve(distDir);
-      try {
-        const { page, lines, answered } = await openRouted(browser.browser, new URL(path, server.url).href,
-            underPrefix('/spheres'));
-        await assertFirstView(page, `dist-${path.replace(/\W+/g, '-')}`);
-        assert.match(lines[14], /^Loaded a texture: ID=[1-9][0-9]*$/);
-        assert.deepEqual(answered.filter(([, status]) => status >= 400), []);
-        // After the page itself only the hashed files: its icon is its own, no /favicon.ico.
-        const fetched = answered.slice(1).map(([name]) => name.split('/').pop());
-        assert.ok(fetched.length >= 4 && fetched.every((name) => hashedName.test(name)),
-            `fetched ${fetched.join(', ')}`);
-        await page.screenshot({ path: join(outDir, `dist-page-${path.replace(/\W+/g, '-')}.png`) });
-        await page.close();
-      } finally {
-        await server.close();
-        await browser.close();
-      }
-    });
+    test(`served under ${path}: the first frame is drawn, and every request is answered`,
+        () => withBrowser({}, (browser) => withServedPage(browser, distDir,
+            { path, ...routedBy(underPrefix('/spheres')) }, async ({ page, lines, prepared: answered }) => {
+      await assertFirstView(page, `dist-${path.replace(/\W+/g, '-')}`);
+      assert.match(lines[14], /^Loaded a texture: ID=[1-9][0-9]*$/);
+      assert.deepEqual(answered.filter(([, status]) => status >= 400), []);
+      // After the page itself only the hashed files: its icon is its own, no /favicon.ico.
+      const fetched = answered.slice(1).map(([name]) => name.split('/').pop());
+      assert.ok(fetched.length >= 4 && fetched.every((name) => hashedName.test(name)),
+          `fetched ${fetched.join(', ')}`);
+      await page.screenshot({ path: join(outDir, `dist-page-${path.replace(/\W+/g, '-')}.png`) });
+    })));
   }
 });
