@@ -131,8 +131,7 @@ describe('loading the page', () => {
       (path) => (path === '/spheres.js' ? {
         respond: { status: 200, contentType: 'text/javascript', body: truncated },
       } : null),
-      // Where the cut falls decides which syntax error the browser names.
-      /spheres\.js did not run/, [/^\[page error\] (Unexpected end of input|Invalid or unexpected token|Unexpected token)/]],
+      /spheres\.js did not run/, [/^\[page error\] Unexpected end of input$/]],
     ['page.js missing',
       (path) => (path === '/page.js' ? { respond: { status: 404, body: '' } } : null),
       /page\.js could not be loaded from http:\/\/[^ ]+\/page\.js/],
