@@ -7,7 +7,7 @@
 //   [PORT=N] [IDLE_TIMEOUT_MS=N] [HEADERS_TIMEOUT_MS=N] node static-server.mjs DIR
 // prints "Serving DIR at URL".
 import { createReadStream } from 'node:fs';
-import { readFile, realpath, stat } from 'node:fs/promises';
+import { open, realpath, stat } from 'node:fs/promises';
 import { createServer } from 'node:http';
 import { extname, join, posix, relative, resolve, sep } from 'node:path';
 import { pathToFileURL } from 'node:url';
@@ -81,11 +81,22 @@ async function fileInside(root, name) {
 // Bytes the kernel holds for each local:remote loopback port pair, sent but not yet
 // acknowledged by the peer, from Linux's socket table; null where there is none to read.
 async function unacknowledgedBytes() {
-  let table;
+  // Read to the end by hand: the kernel hands the table out a page per read, and Node 18's
+  // readFile (Debian 12's) stops after the first page of a file whose size reads as 0.
+  let table = '';
+  let file;
   try {
-    table = await readFile('/proc/net/tcp', 'latin1');
+    file = await open('/proc/net/tcp', 'r');
+    const page = Buffer.alloc(65536);
+    for (;;) {
+      const { bytesRead } = await file.read(page, 0, page.length, null);
+      if (bytesRead === 0) break;
+      table += page.toString('latin1', 0, bytesRead);
+    }
   } catch {
     return null;
+  } finally {
+    await file?.close();
   }
   const queued = new Map();
   for (const line of table.split('\n').slice(1)) {
