@@ -5,18 +5,20 @@ Usage: check_config_test.py SOURCE_DIR
 """
 
 import copy
-import importlib.util
 import json
+import runpy
 import shutil
 import sys
 import tempfile
+import types
 import unittest
 from pathlib import Path
 
 SOURCE = Path(sys.argv.pop(1) if len(sys.argv) > 1 else Path(__file__).resolve().parents[2])
-spec = importlib.util.spec_from_file_location("check_config", SOURCE / "tests/ci/check-config.py")
-check_config = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(check_config)
+# The checker's file name has a hyphen, so it is run from its path rather than imported; its
+# names are the module's.
+check_config = types.SimpleNamespace(**runpy.run_path(str(SOURCE / "tests/ci/check-config.py"),
+                                                      run_name="check_config"))
 
 
 def preset(data, kind, name):
