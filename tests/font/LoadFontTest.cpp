@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "BmpTestFile.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -17,43 +19,19 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void putLittleEndian(std::string& bytes, std::uint32_t value, int size) {
-    for (int i = 0; i < size; ++i) {
-        bytes.push_back(static_cast<char>((value >> (8 * i)) & 0xffu));
-    }
-}
-
 // A bottom-up BMP of `bits` 8 (palette `palette`, 256 BGRX entries), 24 or 32 bits, every
 // texel `texel` (its bytes as the file stores them).
 std::string bmp(int width, int height, int bits, const std::string& texel,
                 const std::string& palette = "") {
-    const int stride = (width * bits / 8 + 3) / 4 * 4;
     std::string pixels;
-    for (int row = 0; row < height; ++row) {
-        std::string line;
-        for (int x = 0; x < width; ++x) {
-            line += texel;
-        }
-        line.resize(static_cast<std::size_t>(stride), '\0');
-        pixels += line;
+    for (int i = 0; i < width * height; ++i) {
+        pixels += texel;
     }
-    const std::uint32_t offset = 14 + 40 + static_cast<std::uint32_t>(palette.size());
-    std::string bytes = "BM";
-    putLittleEndian(bytes, offset + static_cast<std::uint32_t>(pixels.size()), 4);
-    putLittleEndian(bytes, 0, 4);
-    putLittleEndian(bytes, offset, 4);
-    putLittleEndian(bytes, 40, 4);
-    putLittleEndian(bytes, static_cast<std::uint32_t>(width), 4);
-    putLittleEndian(bytes, static_cast<std::uint32_t>(height), 4);
-    putLittleEndian(bytes, 1, 2);
-    putLittleEndian(bytes, static_cast<std::uint32_t>(bits), 2);
-    putLittleEndian(bytes, 0, 4);
-    putLittleEndian(bytes, static_cast<std::uint32_t>(pixels.size()), 4);
-    putLittleEndian(bytes, 2835, 4);
-    putLittleEndian(bytes, 2835, 4);
-    putLittleEndian(bytes, palette.empty() ? 0 : 256, 4);
-    putLittleEndian(bytes, 0, 4);
-    return bytes + palette + pixels;
+    bmptest::BmpFile file = bmptest::uncompressed(width, height, static_cast<std::int16_t>(bits),
+                                                  bmptest::Bytes(pixels.begin(), pixels.end()));
+    file.palette.assign(palette.begin(), palette.end());
+    file.paletteEntries = palette.empty() ? 0 : 256;
+    return file.bytes();
 }
 
 std::string greyPalette() {

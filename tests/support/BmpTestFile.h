@@ -90,6 +90,7 @@ inline BmpFile uncompressed(std::int32_t width, std::int32_t height, std::int16_
     file.height = height;
     file.bitCount = bitCount;
     const std::size_t rowBytes = static_cast<std::size_t>(width) * bitCount / 8;
+    file.pixelData.reserve((rowBytes + 3) / 4 * 4 * static_cast<std::size_t>(height));
     for (std::int32_t row = height - 1; row >= 0; --row) {
         const auto first = topDownPixels.begin() + static_cast<long>(row * rowBytes);
         file.pixelData.insert(file.pixelData.end(), first, first + static_cast<long>(rowBytes));
