@@ -9,15 +9,9 @@ exe=$(realpath "$1")
 source_dir=$(realpath "$2")
 # The run takes its screenshots in a folder of its own, so that two runs at once do not compare
 # each other's, and puts it in OUTPUT_DIR's place when it ends.
-mkdir -p "$(dirname "$3")"
-final=$(realpath -m "$3")
-out=$(mktemp -d "$final.XXXXXX") && chmod 755 "$out"
-publish() {
-    [[ $out != "$final" ]] || return 0
-    if rm -rf "$final" && mv -T "$out" "$final" 2>/dev/null; then
-        out=$final
-    fi
-}
+# shellcheck source=tests/support/scratch.sh
+source "$source_dir/tests/support/scratch.sh"
+private_output "$3"
 work=$(mktemp -d)
 # LD_PRELOAD splits its list at spaces and colons with no escape, so the library is preloaded
 # through a link in the scratch folder.
@@ -32,7 +26,7 @@ cleanup() {
     fi
     stop_xvfb
     rm -rf "$work"
-    publish
+    publish_output
 }
 trap cleanup EXIT
 
@@ -338,7 +332,7 @@ stop_demo "texture file a FIFO"
 [[ $(sed -n 15p "$out/fifo.txt") == "[ERROR] Failed to load a texture" ]] ||
     fail "texture file a FIFO: line 15 is $(sed -n 15p "$out/fifo.txt")"
 
-publish
+publish_output
 if [[ $failures -gt 0 ]]; then
     echo "$failures check(s) failed; screenshots in $out" >&2
     exit 1

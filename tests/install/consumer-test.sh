@@ -31,18 +31,10 @@ if [[ ($example == text || $example == own-font) && -z ${DISPLAY:-} ]]; then
     exit 77
 fi
 
-mkdir -p "$scratch"
-work=$(mktemp -d "$(cd "$scratch" && pwd)/$example.XXXXXX")
-finish() {
-    local status=$?
-    if [[ $status -eq 0 ]]; then
-        rm -rf "$work"
-    else
-        echo "logs kept in $work" >&2
-    fi
-    exit "$status"
-}
-trap finish EXIT
+# shellcheck source=tests/support/scratch.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../support/scratch.sh"
+work=$(new_scratch "$scratch" "$example")
+keep_scratch_on_failure "$work"
 # The words of a line of flags, each ended by a NUL, split as the shell would: pkg-config
 # escapes the spaces in its paths with backslashes, and xargs undoes that, running nothing.
 words() {

@@ -15,9 +15,12 @@
 set -euo pipefail
 way=$1
 source=$(cd "$2" && pwd -P)
-work=$(mkdir -p "$3" && mktemp -d "$(cd "$3" && pwd)/$way.XXXXXX")
-shift 3
 here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=tests/support/scratch.sh
+source "$here/../support/scratch.sh"
+work=$(new_scratch "$3" "$way")
+keep_scratch_on_failure "$work"
+shift 3
 fail() {
     echo "FAIL: $*" >&2
     exit 1
@@ -27,16 +30,6 @@ step() {
     shift
     "$@" >"$log" 2>&1 || { cat "$log" >&2; fail "$* (log: $log)"; }
 }
-finish() {
-    local status=$?
-    if [[ $status -eq 0 ]]; then
-        rm -rf "$work"
-    else
-        echo "logs kept in $work" >&2
-    fi
-    exit "$status"
-}
-trap finish EXIT
 unset DISPLAY WAYLAND_DISPLAY
 
 cmake_args=(-G Ninja -DCMAKE_BUILD_TYPE=Release "$@")

@@ -8,20 +8,13 @@
 set -euo pipefail
 source=$(cd "$1" && pwd -P)
 build=$2 config=$3 cc=$5 cxx=$6 cxxflags=$7 ldflags=$8 ninja=$9
-scratch=$(mkdir -p "$4" && mktemp -d "$(cd "$4" && pwd)/spaced.XXXXXX")
+# shellcheck source=tests/support/scratch.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../support/scratch.sh"
+scratch=$(new_scratch "$4" spaced)
+keep_scratch_on_failure "$scratch"
 spaced="$scratch/sp ace/ünï 日本"
 clone=$spaced/main
 failures=0
-finish() {
-    local status=$?
-    if [[ $status -eq 0 ]]; then
-        rm -rf "$scratch"
-    else
-        echo "kept in $scratch" >&2
-    fi
-    exit "$status"
-}
-trap finish EXIT
 
 # The tree's files as they are now: git's tracked and untracked ones in a clone, everything
 # but build/ otherwise.

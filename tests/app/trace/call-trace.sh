@@ -16,15 +16,9 @@ if ! command -v apitrace >/dev/null; then
 fi
 # The run records in a folder of its own, so that two runs at once do not write one trace, and
 # puts it in OUTPUT_DIR's place when it ends.
-mkdir -p "$(dirname "$out")"
-final=$(realpath -m "$out")
-out=$(mktemp -d "$final.XXXXXX") && chmod 755 "$out"
-publish() {
-    [[ $out != "$final" ]] || return 0
-    if rm -rf "$final" && mv -T "$out" "$final" 2>/dev/null; then
-        out=$final
-    fi
-}
+# shellcheck source=tests/support/scratch.sh
+source "$source_dir/tests/support/scratch.sh"
+private_output "$out"
 source "$source_dir/scripts/xvfb.sh"
 tracer_pid=""
 cleanup() {
@@ -32,7 +26,7 @@ cleanup() {
         kill "$tracer_pid" 2>/dev/null || true
     fi
     stop_xvfb
-    publish
+    publish_output
 }
 trap cleanup EXIT
 start_xvfb
